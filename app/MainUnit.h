@@ -134,9 +134,6 @@ private:
     void showDocumentOfLine(qint64 line);
     bool navigationRefused();
 
-    // The decoded lines of the last search into a new file (empty before any search).
-    void writeDecodedLines(const QString &path);
-
     // The one read state: while the Find click reads, everything that would
     // start another exchange, an output or a modal window is disabled.
     void setReading(bool reading);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "journal/AtomicFile.h"
 #include "journal/LineDecoding.h"
 
 #include <QFile>
@@ -9,10 +10,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <sys/statvfs.h>
 
@@ -156,23 +159,24 @@ void CheckPrintFileBefore(const QString &path)
         throw CannotWritePrintFile(path, probe.errorString());
 }
 
-// ... and a plain file must end as every whole PDF does.
-void CheckPrintFileAfter(const QString &path)
+// ... and a plain file must end as every whole PDF does. path is where the
+// writer wrote, shownName the file the user chose.
+void CheckPrintFileAfter(const QString &path, const QString &shownName)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return;
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
-        throw CannotWritePrintFile(path, written.errorString());
+        throw CannotWritePrintFile(shownName, written.errorString());
     const qint64 tail = qMin<qint64>(written.size(), 64);
     written.seek(written.size() - tail);
     if (written.read(tail).contains("%%EOF"))
         return;
     struct statvfs fs = {};
     const bool full = statvfs(QFile::encodeName(info.absolutePath()).constData(), &fs) == 0 && fs.f_bavail == 0;
-    throw CannotWritePrintFile(path, full ? QString::fromLocal8Bit(std::strerror(ENOSPC))
-                                          : QCoreApplication::translate("ejournal", "The file is incomplete."));
+    throw CannotWritePrintFile(shownName, full ? QString::fromLocal8Bit(std::strerror(ENOSPC))
+                                               : QCoreApplication::translate("ejournal", "The file is incomplete."));
 }
 
 } // namespace
@@ -198,8 +202,22 @@ int PrintJournalReport(QPrinter &printer, const JournalFileInfo &journal, const 
 {
     printer.setDocName(QLatin1String(ReportJobTitle));
     const QString file = PrintFileOf(printer);
-    if (!file.isEmpty())
-        CheckPrintFileBefore(file);
+    // A PDF file is written beside the one chosen and takes its place only
+    // when it is whole: a full disk leaves the earlier file as it was.
+    std::optional<AtomicFile> pdf;
+    if (!file.isEmpty()) {
+        pdf.emplace(file);
+        pdf->file().close(); // the PDF writer opens it by its name
+        if (pdf->direct())
+            CheckPrintFileBefore(file);
+        else
+            printer.setOutputFileName(pdf->writtenPath());
+    }
+    // The printer keeps the user's file name for the next print.
+    const auto keepName = qScopeGuard([&] {
+        if (!file.isEmpty())
+            printer.setOutputFileName(file);
+    });
     QPainter painter;
     if (!painter.begin(&printer))
         throw JournalFileError(QCoreApplication::translate("ejournal", "The printer cannot be used."));
@@ -226,7 +244,9 @@ int PrintJournalReport(QPrinter &printer, const JournalFileInfo &journal, const 
     }
     layout.end();
     painter.end();
-    if (!file.isEmpty())
-        CheckPrintFileAfter(file);
+    if (pdf) {
+        CheckPrintFileAfter(pdf->writtenPath(), file);
+        pdf->commit();
+    }
     return layout.pages();
 }

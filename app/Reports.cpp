@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,19 +27,6 @@ void TMainForm::setSpreadsheetDriver(std::unique_ptr<SpreadsheetDriver> driver)
     m_spreadsheet = std::move(driver);
 }
 
-void TMainForm::writeDecodedLines(const QString &path)
-{
-    if (Search.journal.written) {
-        WriteDecodedFile(Search.journal, path);
-        return;
-    }
-    // No search yet: an empty report.
-    QFile empty(path);
-    if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw JournalFileError(CannotCreateText(path, empty.errorString()));
-    CloseWrittenFile(empty);
-}
-
 void TMainForm::ExportBtnClick()
 {
     const QString path = m_dialogs.saveFileName(this, tr("Save to file"), SaveDialogDirectory,
@@ -46,7 +34,7 @@ void TMainForm::ExportBtnClick()
     if (path.isEmpty())
         return;
     try {
-        writeDecodedLines(path);
+        ExportDecodedFile(Search.journal, path);
     } catch (const JournalFileError &e) {
         m_port.messageBox(MessagePort::Box::Error, e.message());
         return;
@@ -65,23 +53,35 @@ void TMainForm::ExcelBtnClick()
         return;
     }
     m_port.showBusyPointer();
-    QString temporary;
+    const QString temporary = QDir::current().filePath(QStringLiteral("temp_") + stamp() + QStringLiteral(".txt"));
+    // The temporary text goes however the export ends; only the report stays.
+    bool removed = false;
+    auto removeTemporary = qScopeGuard([&] {
+        if (!removed)
+            QFile::remove(temporary);
+    });
     QString report;
     bool shown = false;
     try {
         const std::unique_ptr<SpreadsheetApplication> calc = m_spreadsheet->createApplication();
-        temporary = QDir::current().filePath(QStringLiteral("temp_") + stamp() + QStringLiteral(".txt"));
-        writeDecodedLines(temporary);
+        WriteDecodedFile(Search.journal, temporary);
         calc->openWorkbook(temporary);
         report = QDir::current().filePath(QStringLiteral("Report") + stamp() + QStringLiteral(".xls"));
         calc->saveFirstWorkbookAs(report);
         shown = calc->makeVisible();
+    } catch (const JournalFileError &e) {
+        // The text for the spreadsheet could not be written: the spreadsheet
+        // program is not to blame, the disk is, and it says why.
+        m_port.restoreBusyPointer();
+        m_port.messageBox(MessagePort::Box::Error, e.message());
+        return;
     } catch (const std::exception &) {
         // The failure's own words mean nothing to the user here.
         m_port.restoreBusyPointer();
         m_port.messageBox(MessagePort::Box::Error, tr("Error in Excel"));
         return;
     }
+    removed = true;
     if (!QFile::remove(temporary))
         m_port.beep();
     m_port.restoreBusyPointer();

@@ -6,10 +6,11 @@
 #include <thread>
 #include <unistd.h>
 
-ConsolePort::ConsolePort(FILE *err, bool showProgress, const char *program)
+ConsolePort::ConsolePort(FILE *err, bool showProgress, const char *program, bool quiet)
     : m_err(err)
     , m_terminal(showProgress && isatty(fileno(err)) == 1)
     , m_program(program)
+    , m_quiet(quiet)
 {}
 
 void ConsolePort::say(const QString &text, bool diagnostic)
@@ -42,6 +43,9 @@ void ConsolePort::messageBox(Box kind, const QString &text)
         m_errorShown = true;
         m_lastError = text;
     }
+    // A scheduled reader is quiet when all went well: cron mails what it says.
+    if (kind == Box::Information && m_quiet)
+        return;
     say(text, kind == Box::Error || kind == Box::Warning);
 }
 

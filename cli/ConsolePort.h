@@ -14,8 +14,10 @@ class ConsolePort final : public NullProgressPort, public NullMessagePort, publi
 {
 public:
     // program: the name before errors and warnings ("ejournal-read");
-    // showProgress: false for --quiet, or when the bar would tangle with a trace.
-    explicit ConsolePort(FILE *err = stderr, bool showProgress = true, const char *program = "ejournal-read");
+    // showProgress: false for --quiet, or when the bar would tangle with a trace;
+    // quiet: information ("Done") is not said either, only warnings and errors.
+    explicit ConsolePort(FILE *err = stderr, bool showProgress = true, const char *program = "ejournal-read",
+                         bool quiet = false);
 
     void showErrorLabel(const QString &text) override;
     void messageBox(Box kind, const QString &text) override;
@@ -47,6 +49,7 @@ private:
     FILE *m_err;
     bool m_terminal;
     const char *m_program;
+    bool m_quiet;
     bool m_errorShown = false;
     QString m_lastError;
     int m_total = 0;

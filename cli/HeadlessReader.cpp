@@ -22,8 +22,8 @@ QString OutcomeName(JournalSearch::Outcome outcome)
     switch (outcome) {
     case JournalSearch::Outcome::NotStarted:
         return QStringLiteral("not started");
-    case JournalSearch::Outcome::BadNumber:
-        return QStringLiteral("bad number");
+    case JournalSearch::Outcome::BadRequest:
+        return QStringLiteral("bad request");
     case JournalSearch::Outcome::Completed:
         return QStringLiteral("completed");
     case JournalSearch::Outcome::EndedOnError:
@@ -198,7 +198,7 @@ int HeadlessReader::run(bool sleepBetweenTicks)
         case JournalSearch::Outcome::NotStarted:
             status = ExitNothingRead;
             break;
-        case JournalSearch::Outcome::BadNumber:
+        case JournalSearch::Outcome::BadRequest:
             status = ExitBadArguments;
             break;
         case JournalSearch::Outcome::Cancelled:
@@ -213,7 +213,7 @@ int HeadlessReader::run(bool sleepBetweenTicks)
             break;
         }
         if (m_options.json && outcome != JournalSearch::Outcome::NotStarted
-            && outcome != JournalSearch::Outcome::BadNumber) {
+            && outcome != JournalSearch::Outcome::BadRequest) {
             try {
                 // The documents come from the index; without it there is no
                 // telling where one ends.

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "protocol/Codecs.h"
 #include "protocol/DeviceCharset.h"
 #include "journal/LineDecoding.h"
@@ -33,10 +36,24 @@ void AppendTime(QByteArray &out, quint16 word)
     out.append(text, sizeof text);
 }
 
+// Writes the objects straight to the output's file descriptor, so that what
+// reached it is known to the byte: when standard output is a plain file and
+// the disk fills, the file is cut back to its last whole object, which every
+// JSON Lines reader can take. (stdio would keep the refused bytes and try
+// them again at exit, after the cut.)
 class Writer
 {
 public:
-    Writer(std::FILE *out, int lineWidth) : m_out(out), m_lineWidth(lineWidth) { m_buffer.reserve(FlushBytes * 2); }
+    Writer(std::FILE *out, int lineWidth) : m_fd(fileno(out)), m_lineWidth(lineWidth)
+    {
+        m_buffer.reserve(FlushBytes * 2);
+        // What stdio holds goes first, in its place.
+        if (const int error = FlushOutput(out))
+            throw JournalFileError(CannotWriteOutputText(error));
+        struct stat st = {};
+        if (fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+            m_wholeUpTo = lseek(m_fd, 0, SEEK_CUR);
+    }
 
     void document(const DocumentEntry &e, const QList<QByteArray> &raw, const QList<QByteArray> &service)
     {
@@ -75,17 +92,34 @@ public:
 
     void raw(const QByteArray &bytes) { m_buffer += bytes; }
 
+    // The buffer holds whole objects only.
     void flush()
     {
-        if (!m_buffer.isEmpty()
-            && std::fwrite(m_buffer.constData(), 1, std::size_t(m_buffer.size()), m_out)
-                   != std::size_t(m_buffer.size()))
-            throw JournalFileError(CannotWriteOutputText(errno != 0 ? errno : EIO));
+        for (qsizetype done = 0; done < m_buffer.size();) {
+            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, std::size_t(m_buffer.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : ENOSPC;
+                // The objects that reached the file whole stay; the rest of
+                // the last one goes.
+                const qsizetype lastEnd = done > 0 ? m_buffer.lastIndexOf('\n', done - 1) : -1;
+                const off_t whole = m_wholeUpTo + (lastEnd < 0 ? 0 : lastEnd + 1);
+                if (m_wholeUpTo >= 0 && ftruncate(m_fd, whole) == 0)
+                    lseek(m_fd, whole, SEEK_SET);
+                m_buffer.clear();
+                throw JournalFileError(CannotWriteOutputText(error));
+            }
+            done += n;
+        }
+        if (m_wholeUpTo >= 0)
+            m_wholeUpTo += m_buffer.size();
         m_buffer.clear();
     }
 
 private:
-    std::FILE *m_out;
+    int m_fd;
+    off_t m_wholeUpTo = -1; // a plain file: where its last whole object ends
     int m_lineWidth;
     QByteArray m_buffer;
     QByteArray m_decoded;

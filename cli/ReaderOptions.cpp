@@ -33,8 +33,8 @@ struct ReaderCommandLine
                                            "document and a last one with the summary; with --info, the identity "
                                            "as one object.")};
     QCommandLineOption quiet{QStringLiteral("quiet"),
-                             QStringLiteral("No progress on standard error (it is shown only on a terminal "
-                                            "anyway); errors are still said.")};
+                             QStringLiteral("Nothing on standard error but warnings and errors: no progress (it "
+                                            "is shown only on a terminal anyway) and no \"Done\".")};
     QCommandLineOption info{QStringLiteral("info"), QStringLiteral("Print the journal's identity.")};
     QCommandLineOption numbers{QStringLiteral("numbers"),
                                QStringLiteral("Read the documents with receipt numbers FROM to TO.")};

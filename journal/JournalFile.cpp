@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "AtomicFile.h"
 #include "LineDecoding.h"
 
 namespace {
@@ -25,9 +26,9 @@ QString CannotWriteText(const QString &path, const QString &reason)
 
 namespace {
 
-JournalFileError CannotWrite(const QFile &file)
+JournalFileError CannotWrite(const QFile &file, const QString &shownName = {})
 {
-    return JournalFileError(CannotWriteText(file.fileName(), file.errorString()));
+    return JournalFileError(CannotWriteText(shownName.isEmpty() ? file.fileName() : shownName, file.errorString()));
 }
 
 } // namespace
@@ -37,7 +38,7 @@ bool OpenForWriting(QFile &file)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
-void WriteAll(QFile &file, QByteArrayView data, qint64 *written)
+void WriteAll(QFile &file, QByteArrayView data, qint64 *written, const QString &shownName)
 {
     qint64 done = 0;
     while (done < data.size()) {
@@ -47,7 +48,7 @@ void WriteAll(QFile &file, QByteArrayView data, qint64 *written)
         if (n <= 0) {
             if (written)
                 *written = done;
-            throw CannotWrite(file);
+            throw CannotWrite(file, shownName);
         }
         done += n;
     }
@@ -55,18 +56,18 @@ void WriteAll(QFile &file, QByteArrayView data, qint64 *written)
         *written = done;
 }
 
-void CloseWrittenFile(QFile &file)
+void CloseWrittenFile(QFile &file, const QString &shownName)
 {
     if (!file.isOpen())
         return;
     if (!file.flush()) {
-        const JournalFileError error = CannotWrite(file);
+        const JournalFileError error = CannotWrite(file, shownName);
         file.close();
         throw error;
     }
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw CannotWrite(file);
+        throw CannotWrite(file, shownName);
 }
 
 JournalFileWriter::JournalFileWriter(const QString &path, int lineWidth) : m_file(path), m_lineWidth(lineWidth)
@@ -192,37 +193,95 @@ void ForEachJournalLine(const JournalFileInfo &journal, const std::function<void
     }
 }
 
+namespace {
+
+// Decoded lines into a file, a block at a time. A block the disk refuses in
+// part leaves the file cut back to its last whole line: a half line would
+// read as a line of its own.
+class DecodedLineWriter
+{
+public:
+    DecodedLineWriter(QFile &out, const QString &shownName) : m_out(out), m_name(shownName)
+    {
+        m_buffer.reserve(BufferBytes * 2);
+    }
+
+    void line(QByteArrayView raw, int lineWidth)
+    {
+        AppendDecodedLineUtf8(m_buffer, raw, lineWidth);
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= BufferBytes)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        qint64 written = 0;
+        try {
+            WriteAll(m_out, m_buffer, &written, m_name);
+        } catch (const JournalFileError &) {
+            const qsizetype lastEnd = written >= 2 ? m_buffer.lastIndexOf("\r\n", written - 2) : -1;
+            m_onDisk += lastEnd < 0 ? 0 : lastEnd + 2;
+            m_buffer.clear();
+            m_out.resize(m_onDisk); // a device cannot be cut, nor needs to be
+            throw;
+        }
+        m_onDisk += written;
+        m_buffer.clear();
+    }
+
+private:
+    QFile &m_out;
+    QString m_name;
+    QByteArray m_buffer;
+    qint64 m_onDisk = 0;
+};
+
+// Stopping is an exception inside the visit, which has no other way out.
+struct StopWriting
+{
+};
+
+// Every decoded line of the journal into out; false when every100Lines
+// stopped it.
+bool WriteDecodedLines(const JournalFileInfo &journal, QFile &out, const QString &shownName,
+                       const std::function<bool()> &every100Lines)
+{
+    DecodedLineWriter writer(out, shownName);
+    qint64 done = 0;
+    bool stopped = false;
+    try {
+        ForEachJournalLine(journal, [&](QByteArrayView raw) {
+            if (++done % 100 == 0 && every100Lines && every100Lines())
+                throw StopWriting{};
+            writer.line(raw, journal.lineWidth);
+        });
+    } catch (const StopWriting &) {
+        stopped = true;
+    }
+    writer.flush();
+    return !stopped;
+}
+
+} // namespace
+
 bool WriteDecodedFile(const JournalFileInfo &journal, const QString &decodedPath,
                       const std::function<bool()> &every100Lines)
 {
     QFile out(decodedPath);
     if (!OpenForWriting(out))
         throw JournalFileError(CannotCreateText(decodedPath, out.errorString()));
-    QByteArray buffer;
-    buffer.reserve(BufferBytes * 2);
-    auto flush = [&] {
-        WriteAll(out, buffer);
-        buffer.clear();
-    };
-    qint64 done = 0;
-    bool stopped = false;
-    // Stopping is an exception inside the visit, which has no other way out.
-    struct Stop
-    {
-    };
-    try {
-        ForEachJournalLine(journal, [&](QByteArrayView raw) {
-            if (++done % 100 == 0 && every100Lines && every100Lines())
-                throw Stop{};
-            AppendDecodedLineUtf8(buffer, raw, journal.lineWidth);
-            buffer.append("\r\n", 2);
-            if (buffer.size() >= BufferBytes)
-                flush();
-        });
-    } catch (const Stop &) {
-        stopped = true;
-    }
-    flush();
-    CloseWrittenFile(out);
-    return !stopped;
+    const bool whole = WriteDecodedLines(journal, out, decodedPath, every100Lines);
+    CloseWrittenFile(out, decodedPath);
+    return whole;
+}
+
+void ExportDecodedFile(const JournalFileInfo &journal, const QString &path)
+{
+    AtomicFile file(path);
+    if (journal.written)
+        WriteDecodedLines(journal, file.file(), path, {});
+    file.commit();
 }

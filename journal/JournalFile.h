@@ -66,8 +66,9 @@ private:
 // device"), not later at a flush that has lost it.
 bool OpenForWriting(QFile &file);
 // Writes all of data or throws JournalFileError with the file system's
-// reason; written gets the bytes that did reach the file.
-void WriteAll(QFile &file, QByteArrayView data, qint64 *written = nullptr);
+// reason; written gets the bytes that did reach the file. The error names
+// shownName, or the file's own name without one.
+void WriteAll(QFile &file, QByteArrayView data, qint64 *written = nullptr, const QString &shownName = {});
 
 // The readers below stop at journal.lineCount, the lines the search wrote,
 // never at the end of the file: a file that is not what the search left (a
@@ -87,9 +88,15 @@ void ForEachJournalLine(const JournalFileInfo &journal, const std::function<void
 // Writes the decoded file: one decoded line per journal line, UTF-8 without
 // byte-order mark, CR LF after every line. every100Lines is called every 100
 // lines; when it returns true the writing stops there, with whole lines,
-// and false is returned.
+// and false is returned. A disk that fills leaves the file cut back to its
+// last whole line, as the journal file is, and throws JournalFileError.
 bool WriteDecodedFile(const JournalFileInfo &journal, const QString &decodedPath,
                       const std::function<bool()> &every100Lines = {});
+
+// The same lines as a file the user named (the text export): written whole
+// or not at all, so a failure leaves an earlier file of that name as it was.
+// Before any search (journal not written) the file is empty.
+void ExportDecodedFile(const JournalFileInfo &journal, const QString &path);
 
 QString CannotCreateText(const QString &path, const QString &reason);
 QString CannotWriteText(const QString &path, const QString &reason);
@@ -97,4 +104,4 @@ QString CannotWriteText(const QString &path, const QString &reason);
 // Flushes and closes a file that was written. QFile::write only says that Qt
 // took the bytes; the file system's word (a full disk) comes here, and a
 // file is complete only when this returns.
-void CloseWrittenFile(QFile &file);
+void CloseWrittenFile(QFile &file, const QString &shownName = {});

@@ -89,6 +89,12 @@ QString JournalSearch::CancelledText(qint64 lines)
     return QCoreApplication::translate("ejournal", "Read cancelled; the %1 lines received are kept").arg(lines);
 }
 
+QString JournalSearch::FailedText(qint64 lines)
+{
+    return QCoreApplication::translate("ejournal", "Read failed: the %n lines received are kept", nullptr,
+                                       ClampToInt(lines));
+}
+
 QString JournalSearch::SummaryText(qint64 documents, qint64 lines)
 {
     return QCoreApplication::translate("ejournal", "Found %1 documents, %2 lines, about %3 pages")
@@ -97,18 +103,46 @@ QString JournalSearch::SummaryText(qint64 documents, qint64 lines)
         .arg(lines / LinesPerPage + 1);
 }
 
-bool JournalSearch::checkNumbers(const SearchRequest &request)
+bool JournalSearch::checkRequest(const SearchRequest &request)
 {
-    const std::pair<const QString *, const char *> fields[] = {
-        {&request.fromNumber, QT_TRANSLATE_NOOP("TMainForm", "From")},
-        {&request.toNumber, QT_TRANSLATE_NOOP("TMainForm", "To")}};
-    for (const auto &[text, name] : fields) {
-        if (!toInt32(*text)) {
-            m_ctx.port.messages.messageBox(
+    MessagePort &messages = m_ctx.port.messages;
+    const QString fromName = QCoreApplication::translate("TMainForm", "From");
+    const QString toName = QCoreApplication::translate("TMainForm", "To");
+    if (request.mode == SearchRequest::Mode::ByNumbers) {
+        for (const auto &[text, name] :
+             {std::pair{&request.fromNumber, fromName}, std::pair{&request.toNumber, toName}}) {
+            if (!toInt32(*text)) {
+                messages.messageBox(
+                    MessagePort::Box::Warning,
+                    QCoreApplication::translate("ejournal",
+                                                "The receipt number in \"%1\" must be a whole number up to 2147483647.")
+                        .arg(name));
+                return false;
+            }
+        }
+        // A range that runs backwards asks for nothing; read, it would only
+        // empty the last read's file.
+        const qint32 from = *toInt32(request.fromNumber), to = *toInt32(request.toNumber);
+        if (from > to) {
+            messages.messageBox(
                 MessagePort::Box::Warning,
                 QCoreApplication::translate("ejournal",
-                                            "The receipt number in \"%1\" must be a whole number up to 2147483647.")
-                    .arg(QCoreApplication::translate("TMainForm", name)));
+                                            "The receipt number in \"%1\" (%2) is greater than the one in \"%3\" (%4).")
+                    .arg(fromName)
+                    .arg(from)
+                    .arg(toName)
+                    .arg(to));
+            return false;
+        }
+    }
+    if (request.mode == SearchRequest::Mode::ByDates) {
+        const QDateTime from(request.fromDate, request.fromTime), to(request.toDate, request.toTime);
+        if (from > to) {
+            const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+            messages.messageBox(MessagePort::Box::Warning,
+                                QCoreApplication::translate(
+                                    "ejournal", "The date and time in \"%1\" (%2) are after those in \"%3\" (%4).")
+                                    .arg(fromName, from.toString(format), toName, to.toString(format)));
             return false;
         }
     }
@@ -117,15 +151,16 @@ bool JournalSearch::checkNumbers(const SearchRequest &request)
 
 JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
 {
-    // A wrong number field changes nothing at all, not even the panes.
-    if (asked.mode == SearchRequest::Mode::ByNumbers && !checkNumbers(asked))
-        return Outcome::BadNumber;
+    // A wrong request changes nothing at all, not even the panes.
+    if (!checkRequest(asked))
+        return Outcome::BadRequest;
 
     m_requests.PrevNum = 0;
     m_requests.CCC = 0;
     m_view.clearResultPanes();
     // The status bar speaks of this read from now on, even one that never starts.
     m_view.setSummaryText(QString());
+    m_view.setElapsedText(QString());
     m_state.journal.JournalLineCount = 0;
     m_requests.CmdList.clear();
     m_requests.CmdIndex = 0;
@@ -138,15 +173,19 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     }
 
     m_readTimer.stop();
+    m_state.StartDT = QDateTime::currentDateTime();
     SearchRequest request = asked;
     if (!m_ctx.state.identityConfirmed) {
         // A device opened since its last identity may be another journal:
-        // it says which before the files are named after it.
+        // it says which before the files are named after it. That is the
+        // read's first request, so the progress dialog and its Cancel are up
+        // from it: a link that takes no writes can keep it waiting long.
+        m_ctx.port.progress.progressOpen(0);
         NullLineSink none;
         RequestListExchange confirm(m_ctx, m_requests, m_settings, none);
         m_end = confirm.ConfirmJournal();
         if (m_end != RequestListExchange::End::Completed) {
-            done(m_end != RequestListExchange::End::Cancelled);
+            endBeforeTheFile();
             return m_end == RequestListExchange::End::Cancelled ? Outcome::Cancelled : Outcome::EndedOnError;
         }
         request.fiscalMemory = FiscalMemoryText(m_ctx.records.Data132);
@@ -158,6 +197,7 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     try {
         file = std::make_unique<JournalFileWriter>(path, lineWidth);
     } catch (const JournalFileError &e) {
+        m_ctx.port.progress.progressAbort();
         m_ctx.port.messages.messageBox(MessagePort::Box::Error, e.message());
         m_ctx.port.controls.setFindEnabled(true);
         m_readTimer.start();
@@ -182,6 +222,7 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     if (!startMode(request, showOnScreen)) {
         file->close();
         closeIndex();
+        m_ctx.port.progress.progressAbort(); // open when the identity was asked first
         done();
         return Outcome::NotStarted;
     }
@@ -207,13 +248,16 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         m_requests.CmdList.clear();
         m_ctx.port.progress.progressAbort();
         m_ctx.port.messages.messageBox(MessagePort::Box::Error, e.message());
+        m_state.EndDT = QDateTime::currentDateTime();
+        m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
+        m_view.setSummaryText(FailedText(m_state.journal.JournalLineCount));
         m_ctx.port.controls.restoreBusyPointer();
         m_ctx.port.controls.setFindEnabled(true);
         m_readTimer.start();
         return Outcome::FileError;
     }
 
-    if (!finish(request, showOnScreen, m_end == RequestListExchange::End::Cancelled))
+    if (!finish(request, showOnScreen))
         return Outcome::FileError;
     // A cancel while the decoded file was written ends the search too.
     if (m_end == RequestListExchange::End::Cancelled)
@@ -226,7 +270,6 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
     UserPort &port = m_ctx.port;
     switch (request.mode) {
     case SearchRequest::Mode::ByNumbers: {
-        m_state.StartDT = QDateTime::currentDateTime();
         port.controls.setFindEnabled(false);
         port.controls.showBusyPointer();
         m_requests.StrList.clear();
@@ -243,7 +286,6 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
         return true;
     }
     case SearchRequest::Mode::ByDates: {
-        m_state.StartDT = QDateTime::currentDateTime();
         port.controls.setFindEnabled(false);
         m_requests.StrList.clear();
         m_state.SearchType = SearchRequest::Mode::ByDates;
@@ -274,7 +316,6 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
                                      QCoreApplication::translate("ejournal", "No stored documents"));
             return false;
         }
-        m_state.StartDT = QDateTime::currentDateTime();
         port.controls.setFindEnabled(false);
         m_state.Title = QCoreApplication::translate("ejournal", "all stored documents");
         m_requests.StrList.clear();
@@ -328,8 +369,11 @@ qint64 JournalSearch::documentCount(const SearchRequest &request) const
     }
 }
 
-bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen, bool cancelled)
+bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen)
 {
+    // How the read ended; a cancel while the decoded file is written ends
+    // the search, not the read.
+    const RequestListExchange::End readEnd = m_end;
     bool decodedWritten = true;
     m_state.EndDT = QDateTime::currentDateTime();
     m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
@@ -357,18 +401,30 @@ bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen, bool
         }
     }
 
+    // A read that did not complete says how it ended and what it kept, never
+    // a count of documents it did not receive.
+    const qint64 lines = m_state.journal.JournalLineCount;
+    const QString ending = readEnd == RequestListExchange::End::Completed   ? QString()
+                           : readEnd == RequestListExchange::End::Cancelled ? CancelledText(lines)
+                                                                            : FailedText(lines);
     if (showOnScreen) {
         m_view.showResultWindow(0);
-        m_view.setSummaryText(cancelled ? CancelledText(m_state.journal.JournalLineCount)
-                                        : SummaryText(documentCount(request), m_state.journal.JournalLineCount));
-    } else if (cancelled) {
+        m_view.setSummaryText(ending.isEmpty() ? SummaryText(documentCount(request), lines) : ending);
+    } else if (!ending.isEmpty()) {
         // Nothing is shown of a large read, but how it ended is said.
-        m_view.setSummaryText(CancelledText(m_state.journal.JournalLineCount));
+        m_view.setSummaryText(ending);
     }
-    // A cancelled read has said how it ended in the status bar; "Done" would
-    // say it finished.
-    done(m_end != RequestListExchange::End::Cancelled);
+    // "Done" says that everything asked for was read and written.
+    done(m_end == RequestListExchange::End::Completed && decodedWritten);
     return decodedWritten;
+}
+
+void JournalSearch::endBeforeTheFile()
+{
+    m_state.EndDT = QDateTime::currentDateTime();
+    m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
+    m_view.setSummaryText(m_end == RequestListExchange::End::Cancelled ? CancelledText(0) : FailedText(0));
+    done(false);
 }
 
 void JournalSearch::done(bool sayDone)

@@ -61,7 +61,7 @@ class JournalSearch
 public:
     enum class Outcome {
         NotStarted, // no device, no mode, nothing stored, or the user said No
-        BadNumber,  // a number field was empty or not a 32-bit integer
+        BadRequest, // a number field was not a 32-bit integer, or the range runs backwards
         Completed,
         EndedOnError, // an error answer, a time-out or a lost device ended the reading
         FileError,    // the journal file or the decoded file could not be written
@@ -82,6 +82,7 @@ public:
     static QString ElapsedText(const QDateTime &start, const QDateTime &end);
     static QString SummaryText(qint64 documents, qint64 lines);
     static QString CancelledText(qint64 lines);
+    static QString FailedText(qint64 lines);
 
     // How the exchange of the last run ended.
     RequestListExchange::End end() const { return m_end; }
@@ -89,10 +90,14 @@ public:
 private:
     class FileSink;
 
-    bool checkNumbers(const SearchRequest &request);
+    // False, with a warning box, when the request cannot be read as asked.
+    bool checkRequest(const SearchRequest &request);
     bool startMode(const SearchRequest &request, bool &showOnScreen);
     // False when the decoded file could not be written (the user was told).
-    bool finish(const SearchRequest &request, bool showOnScreen, bool cancelled);
+    bool finish(const SearchRequest &request, bool showOnScreen);
+    // The read ended before its journal file was made (the identity was
+    // never confirmed): how it ended, in the status bar.
+    void endBeforeTheFile();
     void done(bool sayDone = true);
     qint64 documentCount(const SearchRequest &request) const;
 

@@ -111,6 +111,48 @@ TEST(TextExport, FullDiskIsAnErrorNotASuccess)
     EXPECT_EQ(gui.dialogs.shown[1], QStringLiteral("error: Cannot write file \"/dev/full\". No space left on device"));
 }
 
+// The files the user names are replaced only when whole: on a disk that
+// fills, the export says why and the earlier file of that name stays as it
+// was, with nothing half written beside it. Printed to PDF, the same.
+TEST(Outputs, ATextExportOrPdfTheDiskRefusedLeavesTheEarlierFileAsItWas)
+{
+    struct Case
+    {
+        const char *button;
+        const char *name;
+    };
+    for (const Case c : {Case{"ExportBtn", "report.txt"}, Case{"PrintBtn", "report.pdf"}}) {
+        SmallFileSystem fs(2048);
+        if (!fs.skipReason().empty())
+            GTEST_SKIP() << fs.skipReason();
+        const QString target = fs.filePath(QLatin1String(c.name));
+        auto output = [&](GuiRig &gui) {
+            gui.dialogs.shown.clear();
+            gui.dialogs.saveNames = {target};
+            gui.dialogs.pdfPath = target;
+            gui.dialogs.printerChoices = {true};
+            Control<QToolButton>(gui.main, c.button)->click();
+        };
+        GuiRig small(documents(3));
+        searchAll(small);
+        output(small);
+        const QByteArray earlier = fileBytes(target);
+        ASSERT_FALSE(earlier.isEmpty()) << c.name;
+
+        GuiRig large(documents(300));
+        searchAll(large);
+        fs.fillLeaving(16 * 1024);
+        output(large);
+        EXPECT_EQ(large.dialogs.shown.last(),
+                  QStringLiteral("error: Cannot write file \"%1\". No space left on device").arg(target))
+            << large.dialogs.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(fileBytes(target), earlier) << c.name << ": the earlier file is as it was";
+        EXPECT_EQ(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("filler"), QLatin1String(c.name)}))
+            << c.name << ": no partial file is left";
+    }
+}
+
 // A search whose journal file is /dev/full fails at its first line; reading
 // that device gives endless zeros. The text export holds the lines the
 // search wrote (none), and ends.
@@ -238,7 +280,7 @@ TEST(SpreadsheetExport, RefusalsAndFailures)
         {"not installed, no search", false, false, "", {"error: Excel is missing. Please install it first"}, false},
         {"no search", true, false, "", {"warning: Please make new search"}, false},
         {"cannot start", true, true, "create", {"error: Error in Excel"}, false},
-        {"save fails", true, true, "save", {"error: Error in Excel"}, true},
+        {"save fails", true, true, "save", {"error: Error in Excel"}, false},
     };
     for (const auto &c : cases) {
         GuiRig gui(documents(3));
@@ -272,14 +314,38 @@ TEST(SpreadsheetExport, AReportThatCannotBeShownIsNamed)
                               .arg(QDir::current().filePath(reports[0]))});
 }
 
-TEST(SpreadsheetExport, TemporaryFileOnAFullDiskIsAnError)
+// The text handed to the spreadsheet program cannot be written: the box
+// says which file and why (the spreadsheet program was never reached), and
+// no temporary file is left behind.
+TEST(SpreadsheetExport, TemporaryFileOnAFullDiskIsAnErrorAndGoes)
 {
-    GuiRig gui(documents(5));
+    GuiRig gui(documents(40));
     auto log = std::make_shared<RecordingSpreadsheet::Log>();
     gui.main->setSpreadsheetDriver(std::make_unique<RecordingSpreadsheet>(log));
     searchAll(gui);
-    // The name carries the second it is made in: every name of the next
-    // seconds leads to /dev/full.
+    const QRegularExpression said(QStringLiteral("^error: Cannot write file \"(.*/temp_\\d{14}\\.txt)\". No space "
+                                                 "left on device$"));
+
+    // A full disk in the report's folder: a real one when the test may mount it.
+    SmallFileSystem fs(64);
+    if (fs.skipReason().empty()) {
+        const QString home = QDir::currentPath();
+        QDir::setCurrent(fs.path());
+        fs.fill();
+        Control<QToolButton>(gui.main, "ExcelBtn")->click();
+        QDir::setCurrent(home);
+        ASSERT_EQ(gui.dialogs.shown.size(), 1);
+        const QRegularExpressionMatch m = said.match(gui.dialogs.shown[0]);
+        EXPECT_TRUE(m.hasMatch()) << gui.dialogs.shown[0].toStdString();
+        EXPECT_TRUE(m.captured(1).startsWith(fs.path()));
+        EXPECT_EQ(QDir(fs.path()).entryList({QStringLiteral("temp_*"), QStringLiteral("Report*")}), QStringList())
+            << "nothing is left on the full disk";
+    } else {
+        std::printf("a full file system is not tried: %s\n", fs.skipReason().c_str());
+    }
+
+    // And a name that leads to /dev/full, anywhere.
+    gui.dialogs.shown.clear();
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = 0; s < 5; ++s) {
         const QString name = QStringLiteral("temp_") + now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"))
@@ -287,9 +353,12 @@ TEST(SpreadsheetExport, TemporaryFileOnAFullDiskIsAnError)
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QDir::current().filePath(name)));
     }
     Control<QToolButton>(gui.main, "ExcelBtn")->click();
-    EXPECT_EQ(gui.dialogs.shown, QStringList{QStringLiteral("error: Error in Excel")});
+    ASSERT_EQ(gui.dialogs.shown.size(), 1);
+    EXPECT_TRUE(said.match(gui.dialogs.shown[0]).hasMatch()) << gui.dialogs.shown[0].toStdString();
     EXPECT_FALSE(log->calls.contains(QStringLiteral("visible")));
     EXPECT_EQ(log->calls.filter(QStringLiteral("save")).size(), 0) << "no report from a text that was never written";
+    EXPECT_EQ(QDir::current().entryList({QStringLiteral("temp_*")}).size(), 4) << "the one tried is gone";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(PrintedReport, RefusesWithoutASearchAndCancelsQuietly)

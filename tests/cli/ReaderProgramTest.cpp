@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <map>
 
 #include <signal.h>
 #include <QProcess>
@@ -482,6 +483,153 @@ TEST(ReaderProgram, DatesTheDateWordCannotHoldAreRefused)
         EXPECT_TRUE(r.err.contains(QLatin1String("from 2000 to 2127"))) << r.err.toStdString();
     }
     EXPECT_EQ(reader(simulated({"--dates", "2000-01-01", "00:00:00", "2127-12-31", "23:59:59"})).status, 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- How a read ends, as a script sees it ------------------------------------------
+
+TEST(ReaderProgram, AReversedRangeIsRefusedAndTheLastReadsFilesStay)
+{
+    QTemporaryDir dir;
+    const QStringList into{QStringLiteral("--directory"), dir.path()};
+    ASSERT_EQ(reader(simulated({"--decoded", "--numbers", "3", "8"}) + into).status, 0);
+    const QString fiscal = fiscalNumber();
+    const QStringList names{QStringLiteral("Original_%1.txt").arg(fiscal),
+                            QStringLiteral("Original_%1.idx").arg(fiscal),
+                            QStringLiteral("Bosnian_%1.txt").arg(fiscal)};
+    std::map<QString, QByteArray> before;
+    for (const QString &name : names)
+        before[name] = readFile(dir.filePath(name));
+    ASSERT_FALSE(before[names[0]].isEmpty());
+
+    struct Case
+    {
+        QStringList args;
+        const char *said;
+    };
+    const Case cases[] = {
+        {simulated({"--decoded", "--numbers", "10", "5"}),
+         "ejournal-read: The receipt number in \"From\" (10) is greater than the one in \"To\" (5).\n"},
+        {simulated({"--decoded", "--json", "--dates", "2025-01-08", "12:00:00", "2025-01-07", "12:00:00"}),
+         "ejournal-read: The date and time in \"From\" (08.01.2025 12:00:00) are after those in \"To\" (07.01.2025 "
+         "12:00:00).\n"},
+    };
+    for (const Case &c : cases) {
+        const ReaderRun r = reader(c.args + into);
+        EXPECT_EQ(r.status, 2) << c.said;
+        EXPECT_EQ(r.err, QLatin1String(c.said));
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        for (const QString &name : names)
+            EXPECT_EQ(readFile(dir.filePath(name)), before[name]) << name.toStdString() << " after " << c.said;
+    }
+}
+
+// A read that failed says it failed and what it kept: no "Done", no count of
+// documents it never received. A quiet read that succeeded says nothing.
+TEST(ReaderProgram, OnlyAReadThatSucceededSaysDoneAndQuietSaysNothing)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        int status;
+        bool failed;
+        const char *err; // standard error exactly; nullptr: only checked for "Done"
+    };
+    const Case cases[] = {
+        {"error answer", simulated({"--sim-faults", "error3@7", "--numbers", "0", "5"}), 3, true, nullptr},
+        {"completed", simulated({"--numbers", "0", "5"}), 0, false, "Done\n"},
+        {"completed, quiet", simulated({"--quiet", "--numbers", "0", "5"}), 0, false, ""},
+        {"failed, quiet", simulated({"--quiet", "--sim-faults", "error3@7", "--numbers", "0", "5"}), 3, true,
+         "ejournal-read: Document number is out of range\n"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const ReaderRun r = reader(c.args + QStringList{QStringLiteral("--directory"), dir.path()});
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err.toStdString();
+        const qsizetype kept =
+            readFile(dir.filePath(QStringLiteral("Original_%1.txt").arg(fiscalNumber()))).count("\r\n");
+        if (c.failed) {
+            EXPECT_EQ(r.out, QStringLiteral("Read failed: the %1 lines received are kept\n").arg(kept)) << c.name;
+            EXPECT_FALSE(r.err.contains(QLatin1String("Done"))) << c.name << "\n" << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.out.startsWith(QStringLiteral("Found 6 documents, %1 lines").arg(kept))) << c.name;
+        }
+        if (c.err) {
+            EXPECT_EQ(r.err, QLatin1String(c.err)) << c.name;
+        }
+    }
+}
+
+// ---- Outputs on a really full file system -----------------------------------------
+
+// The decoded file is cut back to its last whole line, as the journal file
+// is: a half line would read as a line of its own.
+TEST(ReaderProgram, ADecodedFileTheDiskCutEndsOnAWholeLine)
+{
+    SmallFileSystem fs(512);
+    if (!fs.skipReason().empty())
+        GTEST_SKIP() << fs.skipReason();
+    const QStringList search = simulated({"--decoded", "--numbers", "0", "99"});
+    QTemporaryDir ref;
+    ASSERT_EQ(reader(search + QStringList{QStringLiteral("--directory"), ref.path()}).status, 0);
+    const QString fiscal = fiscalNumber();
+    const QString decodedName = QStringLiteral("Bosnian_%1.txt").arg(fiscal);
+    const QByteArray journal = readFile(ref.filePath(QStringLiteral("Original_%1.txt").arg(fiscal)));
+    const QByteArray index = readFile(ref.filePath(QStringLiteral("Original_%1.idx").arg(fiscal)));
+    const QByteArray decoded = readFile(ref.filePath(decodedName));
+    ASSERT_GT(decoded.size(), 32 * 1024);
+
+    // Room for the journal file and its index, and half the decoded file.
+    fs.fillLeaving(journal.size() + index.size() + decoded.size() / 2 + 8192);
+    const ReaderRun r = reader(search + QStringList{QStringLiteral("--directory"), fs.path()});
+    EXPECT_EQ(r.status, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("Cannot write file \"%1\". No space left on device").arg(fs.filePath(decodedName))))
+        << r.err.toStdString();
+    EXPECT_EQ(readFile(fs.filePath(QStringLiteral("Original_%1.txt").arg(fiscal))), journal) << "the read is whole";
+    const QByteArray cut = readFile(fs.filePath(decodedName));
+    EXPECT_GT(cut.size(), 0);
+    EXPECT_LT(cut.size(), decoded.size());
+    EXPECT_TRUE(cut.endsWith("\r\n")) << "ends on a whole line: ..." << cut.right(20).toStdString();
+    EXPECT_TRUE(decoded.startsWith(cut));
+}
+
+// JSON Lines sent to a file on a disk that fills end on their last whole
+// object, which any JSON Lines reader takes.
+TEST(ReaderProgram, JsonOutputTheDiskCutEndsOnAWholeObject)
+{
+    SmallFileSystem fs(64);
+    if (!fs.skipReason().empty())
+        GTEST_SKIP() << fs.skipReason();
+    QTemporaryDir dir;
+    QProcess p;
+    const QString output = fs.filePath(QStringLiteral("documents.jsonl"));
+    p.setStandardOutputFile(output);
+    p.start(QStringLiteral(EJOURNAL_READ_PATH),
+            simulated({"--json", "--all", "--directory"}) + QStringList{dir.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("Cannot write standard output. No space left on device")))
+        << err.toStdString();
+    const QByteArray written = readFile(output);
+    ASSERT_GT(written.size(), 0);
+    EXPECT_TRUE(written.endsWith('\n'));
+    qint64 previous = -1;
+    for (const QByteArray &line : written.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonObject d = QJsonDocument::fromJson(line, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.right(40).toStdString();
+        EXPECT_EQ(d.value(QLatin1String("number")).toInteger(), previous + 1) << "whole documents, in order";
+        previous = d.value(QLatin1String("number")).toInteger();
+    }
+    EXPECT_GT(previous, 0);
 }
 
 } // namespace

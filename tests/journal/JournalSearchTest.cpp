@@ -54,9 +54,9 @@ TEST(JournalSearch, ByNumbersWritesTheJournalAndTheSummary)
     EXPECT_EQ(rig.searchState.Title, QStringLiteral("from document 5 to document 6"));
     EXPECT_EQ(rig.view.elapsed, QStringLiteral("00:00:00"));
     // Order of the finishing steps: range before the window, "Done" last.
-    EXPECT_EQ(rig.view.events,
-              (QStringList{QStringLiteral("panes cleared"), QString(), QStringLiteral("elapsed"),
-                           QStringLiteral("range %1").arg(lines), QStringLiteral("window 0"), rig.view.summary}));
+    EXPECT_EQ(rig.view.events, (QStringList{QStringLiteral("panes cleared"), QString(), QStringLiteral("elapsed"),
+                                            QStringLiteral("elapsed"), QStringLiteral("range %1").arg(lines),
+                                            QStringLiteral("window 0"), rig.view.summary}));
     EXPECT_EQ(rig.port.boxes(), QStringList{QStringLiteral("information box: Done")});
     EXPECT_TRUE(rig.port.events.contains(QStringLiteral("hourglass")));
     EXPECT_EQ(rig.port.events.filter(QStringLiteral("progress open")), QStringList{QStringLiteral("progress open 2")});
@@ -149,7 +149,8 @@ TEST(JournalSearch, WithoutDeviceOnlyBeepsAndSaysDone)
     EXPECT_EQ(rig.port.events, (QStringList{QStringLiteral("beep"), QStringLiteral("pointer restored"),
                                             QStringLiteral("find enabled"), QStringLiteral("information box: Done")}));
     EXPECT_EQ(readAll(rig.journalPath()), QByteArray("kept\r\n"));
-    EXPECT_EQ(rig.view.events, (QStringList{QStringLiteral("panes cleared"), QString()}));
+    EXPECT_EQ(rig.view.events, (QStringList{QStringLiteral("panes cleared"), QString(), QStringLiteral("elapsed")}));
+    EXPECT_TRUE(rig.view.elapsed.isEmpty()) << "no time of an earlier read stays";
 }
 
 TEST(JournalSearch, MoreThan5000DocumentsAsksFirst)
@@ -175,7 +176,10 @@ TEST(JournalSearch, MoreThan5000DocumentsAsksFirst)
             EXPECT_TRUE(rig.view.showOnScreen);
         } else {
             EXPECT_FALSE(rig.view.showOnScreen);
-            EXPECT_TRUE(rig.view.summary.isEmpty()) << "no summary and no window";
+            // The stand-in journal holds fewer documents: the read fails, and
+            // says so even with nothing shown.
+            EXPECT_EQ(rig.view.summary, JournalSearch::FailedText(rig.searchState.journal.JournalLineCount))
+                << "no count of documents and no window";
             EXPECT_FALSE(rig.view.events.contains(QStringLiteral("window 0")));
         }
     }
@@ -189,13 +193,45 @@ TEST(JournalSearch, MoreThan5000DocumentsAsksFirst)
 TEST(JournalSearch, NumberRangesThatGiveNothing)
 {
     SearchRig rig;
-    EXPECT_EQ(rig.find(byNumbers("6", "5")), JournalSearch::Outcome::Completed);
-    EXPECT_EQ(rig.usb->requests().size(), 1u) << "no request beyond the identity";
-    EXPECT_EQ(rig.view.summary, QStringLiteral("Found 0 documents, 0 lines, about 1 pages"));
+    EXPECT_EQ(rig.find(byNumbers("5", "5")), JournalSearch::Outcome::Completed);
+    EXPECT_EQ(rig.view.summary.left(18), QStringLiteral("Found 1 documents,"));
+}
 
-    SearchRig wide;
-    EXPECT_EQ(wide.find(byNumbers("9", "2")), JournalSearch::Outcome::Completed);
-    EXPECT_EQ(wide.view.summary, QStringLiteral("Found -6 documents, 0 lines, about 1 pages"));
+// A range that runs backwards asks for nothing: it is refused before any
+// file, pane or request is touched, so the last read's result stays.
+TEST(JournalSearch, AReversedRangeIsRefusedAndTouchesNothing)
+{
+    struct Case
+    {
+        SearchRequest request;
+        const char *said;
+    };
+    SearchRequest dates;
+    dates.mode = SearchRequest::Mode::ByDates;
+    dates.fromDate = QDate(2025, 1, 8);
+    dates.fromTime = QTime(9, 0, 0);
+    dates.toDate = QDate(2025, 1, 8);
+    dates.toTime = QTime(8, 59, 59);
+    const Case cases[] = {
+        {byNumbers("6", "5"), "warning box: The receipt number in \"From\" (6) is greater than the one in \"To\" (5)."},
+        {byNumbers("2147483647", "0"),
+         "warning box: The receipt number in \"From\" (2147483647) is greater than the one in \"To\" (0)."},
+        {dates, "warning box: The date and time in \"From\" (08.01.2025 09:00:00) are after those in \"To\" "
+                "(08.01.2025 08:59:59)."},
+    };
+    for (const Case &c : cases) {
+        SearchRig rig;
+        ASSERT_EQ(rig.find(byNumbers("3", "4")), JournalSearch::Outcome::Completed);
+        const QByteArray before = readAll(rig.journalPath());
+        const auto requests = rig.usb->requests().size();
+        rig.port.events.clear();
+        rig.view.events.clear();
+        EXPECT_EQ(rig.find(c.request), JournalSearch::Outcome::BadRequest) << c.said;
+        EXPECT_EQ(rig.port.boxes(), QStringList{QLatin1String(c.said)});
+        EXPECT_TRUE(rig.view.events.isEmpty()) << c.said << ": the panes and the status bar keep the last read";
+        EXPECT_EQ(rig.usb->requests().size(), requests) << c.said;
+        EXPECT_EQ(readAll(rig.journalPath()), before) << c.said;
+    }
 }
 
 TEST(JournalSearch, BadNumberFieldChangesNothing)
@@ -204,7 +240,7 @@ TEST(JournalSearch, BadNumberFieldChangesNothing)
         {"", "5"}, {"5", ""}, {"2147483648", "1"}, {"1", "99999999999"}, {"1x", "2"}, {"5", "-"}};
     for (const auto &[from, to] : cases) {
         SearchRig rig;
-        EXPECT_EQ(rig.find(byNumbers(from, to)), JournalSearch::Outcome::BadNumber) << from << ".." << to;
+        EXPECT_EQ(rig.find(byNumbers(from, to)), JournalSearch::Outcome::BadRequest) << from << ".." << to;
         ASSERT_EQ(rig.port.boxes().size(), 1) << from << ".." << to;
         const QString field = QString::fromLatin1(toInt32Fails(from) ? "From" : "To");
         EXPECT_EQ(rig.port.boxes().first(),
@@ -222,7 +258,8 @@ TEST(JournalSearch, HugeRangeCostsNoMemoryAndEndsAtTheLastDocument)
     EXPECT_EQ(rig.find(byNumbers("0", "2147483647")), JournalSearch::Outcome::EndedOnError);
     EXPECT_EQ(rig.port.labelText, QStringLiteral("Document number is out of range"));
     EXPECT_EQ(rig.usb->requests().size(), 22u) << "identity, 20 headers, the 21st refused";
-    EXPECT_TRUE(rig.port.boxes().contains(QStringLiteral("information box: Done")));
+    EXPECT_FALSE(rig.port.boxes().contains(QStringLiteral("information box: Done"))) << "it ended on an error";
+    EXPECT_EQ(rig.view.summary, QStringLiteral("Read failed: the 0 lines received are kept"));
     EXPECT_TRUE(rig.readTimer.active);
 }
 

@@ -55,7 +55,11 @@ TEST(FaultMatrix, SearchKeepsEveryLineReceivedOnceAndInOrder)
         EXPECT_EQ(rig.searchState.journal.JournalLineCount, kept.count("\r\n")) << faults;
         EXPECT_TRUE(rig.readTimer.active) << faults << ": the tick runs again";
         EXPECT_TRUE(rig.port.findEnabled) << faults;
-        EXPECT_TRUE(rig.port.boxes().contains(QStringLiteral("information box: Done"))) << faults;
+        // "Done" says all was read; a read that failed says what it kept.
+        EXPECT_EQ(rig.port.boxes().contains(QStringLiteral("information box: Done")), completed) << faults;
+        if (!completed) {
+            EXPECT_EQ(rig.view.summary, JournalSearch::FailedText(kept.count("\r\n"))) << faults;
+        }
 
         // The next search works, once the device is back.
         rig.usb->plugIn();

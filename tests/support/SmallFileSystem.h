@@ -11,6 +11,7 @@
 #include <string>
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // A really small file system (a tmpfs of a few KiB), to fill as a disk
@@ -53,6 +54,24 @@ public:
             return;
         const QByteArray block(4096, 'x');
         while (f.write(block) == block.size()) {
+        }
+    }
+
+    // Fills all but about room bytes (the file system counts in pages), so
+    // the next writes find room for that much and no more.
+    void fillLeaving(qint64 room) const
+    {
+        struct statvfs fs = {};
+        if (statvfs(QFile::encodeName(path()).constData(), &fs) != 0)
+            return;
+        qint64 left = qint64(fs.f_bavail) * qint64(fs.f_bsize) - room;
+        QFile f(filePath(QStringLiteral("filler")));
+        if (left <= 0 || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        for (; left > 0; left -= block.size()) {
+            if (f.write(block.constData(), qMin<qint64>(left, block.size())) <= 0)
+                return;
         }
     }
 
