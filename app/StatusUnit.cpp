@@ -75,14 +75,16 @@ void TStatusForm::totalKnown(int total)
 
 void TStatusForm::oneMore(int done)
 {
-    Label1->setText(QString::number(done));
+    // Setting the label would have it repaint (and the dialog behind it) at
+    // the next pass of the event loop, once a step; it is set when painted.
+    m_done = done;
     ++m_progress;
     paintSoon();
 }
 
 void TStatusForm::restart()
 {
-    Label1->setText(QStringLiteral("0"));
+    m_done = 0;
     m_progress = 0;
     paintSoon();
 }
@@ -102,6 +104,7 @@ void TStatusForm::paintSoon()
 void TStatusForm::paintNow()
 {
     m_paintLater->stop();
+    Label1->setText(QString::number(m_done));
     showGauge();
     repaint();
     m_sincePaint.start();
@@ -110,6 +113,7 @@ void TStatusForm::paintNow()
 void TStatusForm::finish()
 {
     m_paintLater->stop();
+    m_done = 0;
     Label1->setText(QStringLiteral("0"));
     Label2->show();
     Label3->show();

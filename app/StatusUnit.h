@@ -47,6 +47,7 @@ private:
     QTimer *m_paintLater; // the latest count, painted even if no step follows
 
     int m_progress = 0;
+    int m_done = 0; // the count shown, set on the label only when the dialog is painted
     int m_maximum = 0;
     bool m_cancelRequested = false;
 };
