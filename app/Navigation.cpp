@@ -40,6 +40,7 @@ void TMainForm::createNavigation()
     connect(ResultFindBar, &FindBar::findPrevious, this, [this](const QString &text) { findInResult(text, true); });
     connect(ResultFindBar, &FindBar::goTo, this, &TMainForm::goToDocument);
     connect(ResultFindBar, &FindBar::closed, this, [this] {
+        ResultPanes->hideHitMark();
         layOutAnchors();
         FormResize();
         ResultPanes->decodedPane()->setFocus();

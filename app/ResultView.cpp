@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -272,6 +273,18 @@ qint64 ResultView::topJournalLine() const
 
 void ResultView::announceTop()
 {
+    // With the file's last line on screen, however it got there, the bar
+    // stands at its end, as after Ctrl+End. Moved quietly: it is already
+    // the window shown.
+    if (m_windowFirst >= 0 && m_journal) {
+        const qint64 count = m_journal->JournalLineCount;
+        if (JournalWindowSpan(m_windowFirst, count).last == count - 1
+            && OriginalScrollBar->value() != OriginalScrollBar->maximum()
+            && lineInView(ConvertMemo, int(count - 1 - m_windowFirst))) {
+            const QSignalBlocker quiet(OriginalScrollBar);
+            OriginalScrollBar->setValue(OriginalScrollBar->maximum());
+        }
+    }
     emit topLineChanged(topJournalLine());
 }
 
@@ -398,21 +411,35 @@ bool ResultView::keyThroughFile(QKeyEvent *event)
 
 bool ResultView::wheelIntoFile(QTextEdit *pane, QWheelEvent *event)
 {
-    if (!canMove())
+    if (!canMove() || m_windowFirst < 0)
         return false;
+    // From the window on screen, not the scroll bar: at the end of the file
+    // the bar stands past the window's first line, and a step back from the
+    // bar's place would load the same window again.
     QScrollBar *own = pane->verticalScrollBar();
     const int delta = event->angleDelta().y();
-    const int window = OriginalScrollBar->value();
-    if (delta < 0 && own->value() >= own->maximum() && window < OriginalScrollBar->maximum()) {
+    const qint64 count = m_journal->JournalLineCount;
+    const qint64 first = m_windowFirst;
+    if (delta < 0 && own->value() >= own->maximum() && JournalWindowSpan(first, count).last < count - 1) {
         // The line at the top stays at the top, with the next lines below it.
-        const int top = qMax(1, firstVisibleLine(pane));
-        OriginalScrollBar->setValue(qMin(OriginalScrollBar->maximum(), window + top));
+        const qint64 top = first + qMax(1, firstVisibleLine(pane));
+        loadWindowAt(ClampToInt(top));
+        if (m_windowFirst >= 0)
+            showLineAtTop(pane, int(top - m_windowFirst));
+        announceTop();
         return true;
     }
-    if (delta > 0 && own->value() <= own->minimum() && window > 0) {
-        const int start = qMax(0, window - JournalWindowLines * 3 / 4);
-        OriginalScrollBar->setValue(start);
-        showLineAtTop(pane, window - start);
+    // The panes snap to a whole line at the top, so the first line stands
+    // below the document's margin, not at the bar's minimum.
+    const QTextBlock firstBlock = pane->document()->begin();
+    const int atStart = firstBlock.isValid()
+                            ? int(pane->document()->documentLayout()->blockBoundingRect(firstBlock).top())
+                            : own->minimum();
+    if (delta > 0 && own->value() <= qMax(own->minimum(), atStart) && first > 0) {
+        loadWindowAt(ClampToInt(qMax<qint64>(0, first - JournalWindowLines * 3 / 4)));
+        if (m_windowFirst >= 0)
+            showLineAtTop(pane, int(first - m_windowFirst));
+        announceTop();
         return true;
     }
     return false;
@@ -439,13 +466,20 @@ bool ResultView::eventFilter(QObject *watched, QEvent *event)
 void ResultView::setHit(const JournalHit &hit)
 {
     m_hit = hit;
+    m_hitMarked = true;
+    markHit();
+}
+
+void ResultView::hideHitMark()
+{
+    m_hitMarked = false;
     markHit();
 }
 
 void ResultView::markHit()
 {
     QList<QTextEdit::ExtraSelection> marks;
-    const qint64 inWindow = m_hit.found() && m_windowFirst >= 0 ? m_hit.line - m_windowFirst : -1;
+    const qint64 inWindow = m_hitMarked && m_hit.found() && m_windowFirst >= 0 ? m_hit.line - m_windowFirst : -1;
     const QTextBlock block = inWindow >= 0 ? ConvertMemo->document()->findBlockByNumber(int(inWindow)) : QTextBlock();
     if (block.isValid()) {
         QTextEdit::ExtraSelection mark;

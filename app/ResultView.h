@@ -47,6 +47,8 @@ public:
     // The found text, marked in "Decoded" while its line is on screen.
     void setHit(const JournalHit &hit);
     const JournalHit &hit() const { return m_hit; }
+    // The mark goes with the find bar; the hit stays, for F3 to go on from.
+    void hideHitMark();
 
     // The diagnostic window edits the panes while it is open.
     QTextEdit *originalPane() const { return DataMemo; }
@@ -100,4 +102,5 @@ private:
     bool m_aligning = false;
     qint64 m_windowFirst = -1; // the journal line of the panes' first line; -1: no window shown
     JournalHit m_hit;
+    bool m_hitMarked = false;
 };

@@ -208,7 +208,8 @@ void JournalGenerator::receipt(SimDocument &d, quint32 i) const
     w.pair(QStringLiteral("GOTOVINA"), money(paid));
     w.pair(QStringLiteral("POVRAT"), money(paid - total));
     w.pair(QStringLiteral("PDV E 17%"), money(total * 17 / 117));
-    w.text(QStringLiteral("BF %1").arg(i + 1, 6, 10, QLatin1Char('0')));
+    // The number the program asks for and names in its status bar.
+    w.text(QStringLiteral("BF %1").arg(i, 6, 10, QLatin1Char('0')));
     w.closing();
     w.secondGraphic();
 

@@ -780,6 +780,8 @@ TEST(ResultKeys, PageKeysGoThroughTheWholeResultAndCtrlHomeEndToItsEnds)
         }
         EXPECT_EQ(before.bottom, last) << paneName << ": PgDn reaches the last line";
         EXPECT_GT(pages, 15) << paneName;
+        QScrollBar *file = Control<QScrollBar>(gui.main, "OriginalScrollBar");
+        EXPECT_EQ(file->value(), file->maximum()) << paneName << ": the last line shown, the bar at its end";
 
         // And PgUp all the way back.
         for (;;) {
@@ -819,6 +821,60 @@ TEST(ResultKeys, PageKeysGoThroughTheWholeResultAndCtrlHomeEndToItsEnds)
         EXPECT_EQ(TopText(raw), rawTop(bottomOfWindow + 2)) << paneName;
         QTest::keyClick(pane, Qt::Key_Up);
         EXPECT_EQ(OnScreen(gui.main).top, bottomOfWindow + 1) << paneName;
+    }
+}
+
+void Wheel(QTextEdit *pane, int delta)
+{
+    const QPointF at(10, 10);
+    QWheelEvent event(at, pane->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane->viewport(), &event);
+}
+
+// The wheel, notch by notch, from the end of the file to its start and back,
+// over either pane, in both device types: across every edge of a window.
+TEST(ResultWheel, TheWheelGoesThroughTheWholeFileBothWays)
+{
+    for (const DeviceType type : {DeviceType::CashRegister, DeviceType::FiscalPrinter}) {
+        SimulatorOptions options = withDocuments(60);
+        options.deviceType = type;
+        GuiRig gui(options);
+        gui.main->show();
+        gui.main->chooseDeviceType(type);
+        gui.tick();
+        Control<QRadioButton>(gui.main, "AllRadio")->click();
+        Control<QToolButton>(gui.main, "FindBtn")->click();
+        const qint64 last = fileBytes(gui.journalPath()).count('\n') - 1;
+        ASSERT_GT(last, 3 * 200) << "several windows of 200 lines";
+        const std::string typeName = type == DeviceType::FiscalPrinter ? "fiscal printer" : "cash register";
+        QScrollBar *file = Control<QScrollBar>(gui.main, "OriginalScrollBar");
+
+        for (const char *paneName : {"ConvertMemo", "DataMemo"}) {
+            QTextEdit *pane = Control<QTextEdit>(gui.main, paneName);
+            QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+            Screenful before = OnScreen(gui.main);
+            ASSERT_EQ(before.bottom, last) << typeName << ", " << paneName;
+            for (const int delta : {120, -120}) {
+                // A window's edge may take one notch to cross; never two.
+                int unmoved = 0, notches = 0;
+                while (delta > 0 ? before.top > 0 : before.bottom < last) {
+                    Wheel(pane, delta);
+                    const Screenful now = OnScreen(gui.main);
+                    ASSERT_TRUE(delta > 0 ? now.top <= before.top : now.top >= before.top)
+                        << typeName << ", " << paneName << " at line " << before.top;
+                    ASSERT_TRUE(delta > 0 ? now.bottom >= before.top : now.top <= before.bottom)
+                        << typeName << ", " << paneName << ": lines skipped at line " << before.top;
+                    unmoved = now.top == before.top ? unmoved + 1 : 0;
+                    ASSERT_LT(unmoved, 2)
+                        << typeName << ", " << paneName << ": the wheel stopped at line " << before.top;
+                    ASSERT_LT(++notches, 2000);
+                    before = now;
+                }
+                ExpectRowForRow(gui.main, paneName);
+            }
+            EXPECT_EQ(file->value(), file->maximum()) << typeName << ", " << paneName << ": the wheel at the end";
+        }
     }
 }
 
@@ -937,6 +993,14 @@ TEST(ResultNavigation, FindGoesThroughTheWholeResultAndMarksEachHit)
     EXPECT_TRUE(rig.markedLine(&inView).startsWith(ConvertJournalLine(rig.journal[many.last()], rig.width)));
     EXPECT_TRUE(inView);
 
+    // Escape takes the mark away with the bar; F3 goes on from the hit.
+    QTest::keyClick(rig.bar()->Input, Qt::Key_Escape);
+    EXPECT_FALSE(rig.bar()->isVisible());
+    EXPECT_TRUE(Control<QTextEdit>(main, "ConvertMemo")->extraSelections().isEmpty());
+    QTest::keyClick(main, Qt::Key_F3);
+    EXPECT_TRUE(rig.bar()->isVisible());
+    EXPECT_TRUE(rig.markedLine(&inView).startsWith(first)) << "the next after the last, from the top";
+
     // Nothing found is said in the bar; no box.
     rig.type(QStringLiteral("nowhere in it"));
     EXPECT_EQ(rig.bar()->Outcome->text(), QStringLiteral("not found"));
@@ -978,9 +1042,27 @@ TEST(ResultNavigation, GoToDocumentPutsItAtTheTopAndTheStatusBarNamesIt)
     EXPECT_EQ(Control<QLabel>(main, "DocumentPanel")->text(), QStringLiteral("Document 297 of ") + when);
     EXPECT_EQ(rig.bar()->Outcome->text(), QString());
 
+    // The receipt the user reads as "BF 000120" is the one Ctrl+G 120 opens
+    // and the status bar names.
+    quint32 receipt = 120;
+    while (rig.gui.usb->journal().document(receipt).type != 1)
+        ++receipt;
+    rig.type(QString::number(receipt));
+    EXPECT_EQ(Control<QLabel>(main, "DocumentPanel")->text().section(QLatin1Char(' '), 0, 1),
+              QStringLiteral("Document %1").arg(receipt));
+    const qint64 receiptTop = main->topJournalLine();
+    const qsizetype receiptLines = rig.gui.usb->journal().document(receipt).lines.size();
+    QStringList numbersPrinted;
+    for (qint64 l = receiptTop; l < receiptTop + receiptLines; ++l) {
+        const QString text = ConvertJournalLine(rig.journal[l], rig.width).trimmed();
+        if (text.startsWith(QLatin1String("BF ")))
+            numbersPrinted << text;
+    }
+    EXPECT_EQ(numbersPrinted, QStringList{QStringLiteral("BF %1").arg(receipt, 6, 10, QLatin1Char('0'))});
+
     rig.type(QStringLiteral("9999"));
     EXPECT_EQ(rig.bar()->Outcome->text(), QStringLiteral("no document 9999 in this result"));
-    EXPECT_EQ(main->topJournalLine(), first) << "the window stays";
+    EXPECT_EQ(main->topJournalLine(), receiptTop) << "the window stays";
 
     // Scrolled by hand, the panel follows the line at the top.
     qint64 line = 0;
