@@ -22,12 +22,13 @@ TSysInfoForm::TSysInfoForm(DialogProvider &dialogs, std::function<const data_132
     setupUi(this);
     setFixedSize(size());
     setFont(WindowFont());
-    // The labels' texts are the identity display's, in one place.
+    // The labels' texts are the identity display's, in one place; the
+    // window shows them in the user's language (the reader keeps English).
     const char *labels[] = {IdentityLabels::InitDate,     IdentityLabels::InitTime,        IdentityLabels::FiscalMemory,
                             IdentityLabels::ClientNumber, IdentityLabels::StoredDocuments, IdentityLabels::FreeMemory};
     QLabel *rows[] = {InitDateLabel, InitTimeLabel, FiscalMemoryLabel, ClientNumLabel, DocNumLabel, FreeMemLabel};
     for (int i = 0; i < 6; ++i)
-        rows[i]->setText(QLatin1String(labels[i]));
+        rows[i]->setText(tr(labels[i]));
     LogoImage->setPixmap(Glyphs::logo(LogoImage->width(), LogoImage->height()));
     CloseBtn->setIcon(Glyphs::icon(Glyphs::Button::Close, CloseBtn->iconSize().width()));
     connect(CloseBtn, &QToolButton::clicked, this, &TSysInfoForm::CloseBtnClick);

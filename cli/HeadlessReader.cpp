@@ -41,13 +41,20 @@ class SummaryView final : public SearchView
 {
 public:
     // json: the summary goes into the JSON output's last object instead.
-    SummaryView(FILE *out, bool json) : m_out(out), m_json(json) {}
+    // held: it is written only if the run asks (--quiet says nothing when
+    // all went well).
+    SummaryView(FILE *out, bool json, bool held) : m_out(out), m_json(json), m_held(held) {}
     void setSummaryText(const QString &text) override
     {
         summary = text;
-        if (m_json || text.isEmpty())
+        if (!m_held)
+            write();
+    }
+    void write()
+    {
+        if (m_json || summary.isEmpty())
             return;
-        std::fprintf(m_out, "%s\n", text.toLocal8Bit().constData());
+        std::fprintf(m_out, "%s\n", summary.toLocal8Bit().constData());
         outputError = FlushOutput(m_out);
     }
     QString summary;
@@ -56,6 +63,7 @@ public:
 private:
     FILE *m_out;
     bool m_json;
+    bool m_held;
 };
 
 SearchRequest::Mode searchMode(ReaderOptions::Verb verb)
@@ -187,10 +195,12 @@ int HeadlessReader::run(bool sleepBetweenTicks)
 
         RequestListState requests;
         SearchState searchState;
-        SummaryView view(m_out, m_options.json);
+        SummaryView view(m_out, m_options.json, m_options.quiet);
         JournalSearch search(ExchangeContext{m_usb, state, commands, records, m_port}, requests, searchState, settings,
                              readTimer, view);
         const JournalSearch::Outcome outcome = search.run(request);
+        if (m_options.quiet && outcome != JournalSearch::Outcome::Completed)
+            view.write(); // what a read that did not succeed kept
         switch (outcome) {
         case JournalSearch::Outcome::Completed:
             status = ExitDone;

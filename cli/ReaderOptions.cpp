@@ -33,8 +33,9 @@ struct ReaderCommandLine
                                            "document and a last one with the summary; with --info, the identity "
                                            "as one object.")};
     QCommandLineOption quiet{QStringLiteral("quiet"),
-                             QStringLiteral("Nothing on standard error but warnings and errors: no progress (it "
-                                            "is shown only on a terminal anyway) and no \"Done\".")};
+                             QStringLiteral("Say nothing when the read succeeds: no summary, no progress and no "
+                                            "\"Done\"; warnings, errors and what a failed read kept are still "
+                                            "said (--json output is written as ever).")};
     QCommandLineOption info{QStringLiteral("info"), QStringLiteral("Print the journal's identity.")};
     QCommandLineOption numbers{QStringLiteral("numbers"),
                                QStringLiteral("Read the documents with receipt numbers FROM to TO.")};

@@ -86,7 +86,8 @@ QString JournalSearch::ElapsedText(const QDateTime &start, const QDateTime &end)
 
 QString JournalSearch::CancelledText(qint64 lines)
 {
-    return QCoreApplication::translate("ejournal", "Read cancelled; the %1 lines received are kept").arg(lines);
+    return QCoreApplication::translate("ejournal", "Read cancelled; the %n lines received are kept", nullptr,
+                                       ClampToInt(lines));
 }
 
 QString JournalSearch::FailedText(qint64 lines)

@@ -63,8 +63,7 @@ void TPassForm::Button1Click()
         close();
         return;
     }
-    m_dialogs.message(this, MessagePort::Box::Error,
-                      tr("Wrong Password. ") + QString::number(ErrCount) + tr(" attepts left."));
+    m_dialogs.message(this, MessagePort::Box::Error, tr("Wrong Password. %n attepts left.", nullptr, ErrCount));
 }
 
 void TPassForm::Button2Click()

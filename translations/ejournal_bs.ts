@@ -65,52 +65,20 @@
         <translation>Rezultati testova</translation>
     </message>
     <message>
-        <source>POP</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Execute</source>
-        <translation type="unfinished" />
+        <translation>Izvrši</translation>
     </message>
     <message>
         <source>Send command</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>BCD</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>INT</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Conv</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>DAT</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>TIM</source>
-        <translation type="unfinished" />
+        <translation>Pošalji komandu</translation>
     </message>
     <message>
         <source>Test input</source>
         <translation>Ulaz za test</translation>
     </message>
     <message>
-        <source>ABC</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Lifebeat:</source>
         <translation>Otkucaji:</translation>
-    </message>
-    <message>
-        <source>0</source>
-        <translation type="unfinished" />
     </message>
     <message>
         <source>Lines</source>
@@ -127,10 +95,6 @@
 </context>
 <context>
     <name>TMainForm</name>
-    <message>
-        <source>Velmora Tavrello 1.2</source>
-        <translation type="unfinished" />
-    </message>
     <message>
         <source>Close program</source>
         <translation>Zatvori program</translation>
@@ -168,10 +132,6 @@
         <translation>Nema veze s elektronskim žurnalom</translation>
     </message>
     <message>
-        <source>Velmora Tavrello</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source> Filter </source>
         <translation> Filter </translation>
     </message>
@@ -186,10 +146,6 @@
     <message>
         <source>From receipt number</source>
         <translation>Od broja računa</translation>
-    </message>
-    <message>
-        <source>0</source>
-        <translation type="unfinished" />
     </message>
     <message>
         <source>To</source>
@@ -208,16 +164,8 @@
         <translation>Od datuma</translation>
     </message>
     <message>
-        <source>dd.MM.yyyy</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>From time</source>
         <translation>Od vremena</translation>
-    </message>
-    <message>
-        <source>HH:mm:ss</source>
-        <translation type="unfinished" />
     </message>
     <message>
         <source>To date</source>
@@ -335,10 +283,6 @@
         <translation>Lozinka: </translation>
     </message>
     <message>
-        <source>lineedit-password-character: 42;</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>OK</source>
         <translation>U redu</translation>
     </message>
@@ -355,28 +299,16 @@
         <translation>ID klijenta</translation>
     </message>
     <message>
-        <source>QToolButton { color: red; font-weight: bold; }</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>INIT</source>
-        <translation type="unfinished" />
+        <translation>INICIJALIZUJ</translation>
     </message>
     <message>
         <source>GENERATE</source>
-        <translation type="unfinished" />
+        <translation>GENERIŠI</translation>
     </message>
     <message>
         <source>ERASE</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Wrong Password. </source>
-        <translation>Pogrešna lozinka. </translation>
-    </message>
-    <message>
-        <source> attepts left.</source>
-        <translation> preostalih pokušaja.</translation>
+        <translation>OBRIŠI</translation>
     </message>
     <message>
         <source>  This is an initialization function.  </source>
@@ -406,20 +338,20 @@
         <source>Do you want to erase flash? </source>
         <translation>Želite li obrisati fleš memoriju? </translation>
     </message>
+    <message numerus="yes">
+        <source>Wrong Password. %n attepts left.</source>
+        <translation>
+            <numerusform>Pogrešna lozinka. %n preostali pokušaj.</numerusform>
+            <numerusform>Pogrešna lozinka. %n preostala pokušaja.</numerusform>
+            <numerusform>Pogrešna lozinka. %n preostalih pokušaja.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TStatusForm</name>
     <message>
         <source>Information</source>
         <translation>Informacija</translation>
-    </message>
-    <message>
-        <source>0</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>/</source>
-        <translation type="unfinished" />
     </message>
     <message>
         <source>Please Wait...</source>
@@ -520,10 +452,6 @@
         <translation>Ne mogu čitati datoteku "%1". %2</translation>
     </message>
     <message>
-        <source>Read cancelled; the %1 lines received are kept</source>
-        <translation>Čitanje otkazano; primljene linije (%1) su sačuvane</translation>
-    </message>
-    <message>
         <source>Found %1 documents, %2 lines, about %3 pages</source>
         <translation>Pronađeno dokumenata: %1, linija: %2, oko %3 strana</translation>
     </message>
@@ -555,7 +483,9 @@
         <source>       Number of documents are more then 5000.       
 <byte value="xd" />Information about documents will not be dislayed on PC
 <byte value="xd" />Do you want to continue?</source>
-        <translation type="unfinished" />
+        <translation>       Broj dokumenata je veći od 5000.       
+<byte value="xd" />Podaci o dokumentima neće biti prikazani na računaru
+<byte value="xd" />Želite li nastaviti?</translation>
     </message>
     <message>
         <source>Please choose type of serching</source>
@@ -656,6 +586,30 @@
     <message>
         <source>Confirm</source>
         <translation>Potvrda</translation>
+    </message>
+    <message numerus="yes">
+        <source>Read cancelled; the %n lines received are kept</source>
+        <translation>
+            <numerusform>Čitanje otkazano; sačuvana je %n primljena linija</numerusform>
+            <numerusform>Čitanje otkazano; sačuvane su %n primljene linije</numerusform>
+            <numerusform>Čitanje otkazano; sačuvano je %n primljenih linija</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Read failed: the %n lines received are kept</source>
+        <translation>
+            <numerusform>Čitanje nije uspjelo: sačuvana je %n primljena linija</numerusform>
+            <numerusform>Čitanje nije uspjelo: sačuvane su %n primljene linije</numerusform>
+            <numerusform>Čitanje nije uspjelo: sačuvano je %n primljenih linija</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The receipt number in "%1" (%2) is greater than the one in "%3" (%4).</source>
+        <translation>Broj računa u "%1" (%2) veći je od broja u "%3" (%4).</translation>
+    </message>
+    <message>
+        <source>The date and time in "%1" (%2) are after those in "%3" (%4).</source>
+        <translation>Datum i vrijeme u "%1" (%2) su poslije onih u "%3" (%4).</translation>
     </message>
 </context>
 </TS>

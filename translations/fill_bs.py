@@ -79,8 +79,17 @@ BS = {
     ('TPassForm', 'Close'): 'Zatvori',
     ('TPassForm', 'Fiscal Memory'): 'Fiskalna memorija',
     ('TPassForm', 'Client ID'): 'ID klijenta',
-    ('TPassForm', 'Wrong Password. '): 'Pogrešna lozinka. ',
-    ('TPassForm', ' attepts left.'): ' preostalih pokušaja.',
+    # A text with %n counts: its forms for 1 (21, 31...), for 2 to 4 (22...)
+    # and for the rest (5 to 20, 25...), as lupdate lists them for Bosnian.
+    ('TPassForm', 'Wrong Password. %n attepts left.'): (
+        'Pogrešna lozinka. %n preostali pokušaj.',
+        'Pogrešna lozinka. %n preostala pokušaja.',
+        'Pogrešna lozinka. %n preostalih pokušaja.'),
+    ('TPassForm', 'INIT'): 'INICIJALIZUJ',
+    ('TPassForm', 'GENERATE'): 'GENERIŠI',
+    ('TPassForm', 'ERASE'): 'OBRIŠI',
+    ('TDebugForm', 'Execute'): 'Izvrši',
+    ('TDebugForm', 'Send command'): 'Pošalji komandu',
     ('TPassForm', '  This is an initialization function.  '): '  Ovo je funkcija inicijalizacije.  ',
     ('TPassForm', 'Do you want to initialize the journal? '): 'Želite li inicijalizovati žurnal? ',
     ('TPassForm', '  This is an generation function.  '): '  Ovo je funkcija generisanja.  ',
@@ -112,7 +121,18 @@ BS = {
     ('ejournal', 'Cannot write file "%1". %2'): 'Ne mogu pisati u datoteku "%1". %2',
     ('ejournal', 'Cannot open file "%1". %2'): 'Ne mogu otvoriti datoteku "%1". %2',
     ('ejournal', 'Cannot read file "%1". %2'): 'Ne mogu čitati datoteku "%1". %2',
-    ('ejournal', 'Read cancelled; the %1 lines received are kept'): 'Čitanje otkazano; primljene linije (%1) su sačuvane',
+    ('ejournal', 'Read cancelled; the %n lines received are kept'): (
+        'Čitanje otkazano; sačuvana je %n primljena linija',
+        'Čitanje otkazano; sačuvane su %n primljene linije',
+        'Čitanje otkazano; sačuvano je %n primljenih linija'),
+    ('ejournal', 'Read failed: the %n lines received are kept'): (
+        'Čitanje nije uspjelo: sačuvana je %n primljena linija',
+        'Čitanje nije uspjelo: sačuvane su %n primljene linije',
+        'Čitanje nije uspjelo: sačuvano je %n primljenih linija'),
+    ('ejournal', 'The receipt number in "%1" (%2) is greater than the one in "%3" (%4).'):
+        'Broj računa u "%1" (%2) veći je od broja u "%3" (%4).',
+    ('ejournal', 'The date and time in "%1" (%2) are after those in "%3" (%4).'):
+        'Datum i vrijeme u "%1" (%2) su poslije onih u "%3" (%4).',
     ('ejournal', 'Found %1 documents, %2 lines, about %3 pages'): 'Pronađeno dokumenata: %1, linija: %2, oko %3 strana',
     ('ejournal', 'The receipt number in "%1" must be a whole number up to 2147483647.'):
         'Broj računa u "%1" mora biti cijeli broj do 2147483647.',
@@ -151,21 +171,54 @@ BS = {
     ('ejournal', 'Confirm'): 'Potvrda',
 }
 
+
+
+# lupdate writes a carriage return as <byte value="xd"/>, since XML would
+# turn a bare one into a line feed: a text is read and written that way.
+def read_text(element):
+    text = element.text or ''
+    for byte in element.findall('byte'):
+        text += chr(int(byte.get('value').lstrip('x'), 16)) + (byte.tail or '')
+    return text
+
+
+def write_text(element, text):
+    for byte in element.findall('byte'):
+        element.remove(byte)
+    pieces = text.split('\r')
+    element.text = pieces[0]
+    for piece in pieces[1:]:
+        byte = ET.SubElement(element, 'byte', value='xd')
+        byte.tail = piece
+
+
 path = sys.argv[1]
 tree = ET.parse(path)
 done = 0
+missing = []
 for context in tree.getroot().findall('context'):
     name = context.find('name').text
     for message in context.findall('message'):
-        source = message.find('source').text
+        source = read_text(message.find('source'))
         translation = message.find('translation')
         text = BS.get((name, source))
-        if text is None:
+        forms = translation.findall('numerusform')
+        if text is None or isinstance(text, tuple) != bool(forms) or (forms and len(text) != len(forms)):
             translation.set('type', 'unfinished')
-            translation.text = None
+            for form in forms:
+                form.text = None
+            if not forms:
+                write_text(translation, '')
+            missing.append((name, source))
             continue
         translation.attrib.pop('type', None)
-        translation.text = text
+        if forms:
+            for form, form_text in zip(forms, text):
+                write_text(form, form_text)
+        else:
+            write_text(translation, text)
         done += 1
 tree.write(path, encoding='utf-8', xml_declaration=True)
 print(f'{done} texts in Bosnian')
+for name, source in missing:
+    print(f'untranslated: {name}: {source!r}', file=sys.stderr)

@@ -163,7 +163,46 @@ TEST(ManualPages, NameEveryOptionOfTheHelp)
             EXPECT_TRUE(text.contains(QLatin1String(section))) << page << " " << section;
         EXPECT_TRUE(text.contains(QLatin1String("EJOURNAL_USB_IDS"))) << page;
         EXPECT_TRUE(text.contains(QLatin1String("QT_LOGGING_RULES"))) << page;
+        // An ID of one's own opens only with a rule line for it.
+        EXPECT_TRUE(text.contains(QLatin1String("/etc/udev/rules.d/70-ejournal.rules"))) << page;
+
+        // As man sets it, at the widths of terminals: a name to type or to
+        // look for is never broken across lines by hyphenation.
+        for (int width = 50; width <= 100; width += 5) {
+            const ProgramRun shown =
+                run("groff", {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-rLL=%1n").arg(width),
+                              QStringLiteral("-P-cbou"), QString::fromLatin1(page)});
+            ASSERT_EQ(shown.status, 0) << page << ": " << shown.err.toStdString();
+            const QStringList lines = shown.out.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                const QString end = lines[i].trimmed();
+                if (!end.endsWith(QChar(0x2010)))
+                    continue;
+                const QString joined = end.section(QLatin1Char(' '), -1).chopped(1)
+                                       + lines[i + 1].trimmed().section(QLatin1Char(' '), 0, 0);
+                for (const char *name :
+                     {"e_journal_v01", "fiscal-printer", "latency=2ms", "Original_<fiscal", "Bosnian_<fiscal"})
+                    EXPECT_FALSE(joined.contains(QLatin1String(name)))
+                        << page << " at " << width << " columns breaks " << joined.toStdString();
+            }
+        }
     }
+
+    // The summary goes where the page says; the rule is where the package puts it.
+    QTemporaryDir scratch;
+    QFile reader(QStringLiteral(EJOURNAL_MAN_DIR "/ejournal-read.1"));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(reader.readAll().contains("A summary goes to standard output"));
+    const ProgramRun read =
+        run(EJOURNAL_READ_PATH, {QStringLiteral("--simulator"), QStringLiteral("--sim-documents"), QStringLiteral("2"),
+                                 QStringLiteral("--all"), QStringLiteral("--directory"), scratch.path()});
+    EXPECT_TRUE(read.out.startsWith(QLatin1String("Found 2 documents"))) << read.out.toStdString();
+    QFile window(QStringLiteral(EJOURNAL_MAN_DIR "/ejournal.1"));
+    QFile install(QStringLiteral(EJOURNAL_PACKAGING_DIR "/CMakeLists.txt"));
+    ASSERT_TRUE(window.open(QIODevice::ReadOnly) && install.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(install.readAll().contains("DESTINATION lib/udev/rules.d"));
+    EXPECT_TRUE(window.readAll().contains("/usr/lib/udev/rules.d/70\\-ejournal.rules"))
+        << "the package's prefix is /usr";
 }
 
 // The desktop's view of the package: the AppStream data as a software

@@ -1,4 +1,5 @@
 #include "protocol/Codecs.h"
+#include "journal/JournalSearch.h"
 #include "tests/support/Controls.h"
 #include "tests/support/GuiRig.h"
 #include "widgets/RawPaneText.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
+#include <QXmlStreamReader>
+#include <QFile>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -490,6 +493,144 @@ TEST(WindowLayout, InBosnianTooNothingIsClippedOrOverlapping)
         qunsetenv("LANGUAGE");
     else
         qputenv("LANGUAGE", before.toLocal8Bit());
+}
+
+// The texts a person reads on the windows, read back through their widgets.
+QStringList ShownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        texts << w->toolTip() << w->accessibleName();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            texts << group->title();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts << edit->placeholderText();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// LANGUAGE=bs for one test, with the built translation installed.
+struct InBosnian
+{
+    QString before = qEnvironmentVariable("LANGUAGE");
+    QTranslator bosnian;
+    InBosnian()
+    {
+        qputenv("LANGUAGE", "bs");
+        EXPECT_TRUE(bosnian.load(QLocale(QLocale::Bosnian), QStringLiteral("ejournal"), QStringLiteral("_"),
+                                 QStringLiteral(EJOURNAL_BUILD_QM_DIR)));
+        QCoreApplication::installTranslator(&bosnian);
+    }
+    ~InBosnian()
+    {
+        QCoreApplication::removeTranslator(&bosnian);
+        if (before.isEmpty())
+            qunsetenv("LANGUAGE");
+        else
+            qputenv("LANGUAGE", before.toLocal8Bit());
+    }
+};
+
+// No English left where a Bosnian text exists: a text on a widget that the
+// translation turns into another is one the code set past the translation.
+TEST(Translation, EveryTextTheWindowsShowIsInBosnian)
+{
+    InBosnian language;
+    GuiRig gui;
+    gui.pass->Panel1->show();
+    const char *contexts[] = {"TMainForm",  "TSysInfoForm", "TStatusForm", "TPassForm",
+                              "TDebugForm", "FindBar",      "ResultView",  "ejournal"};
+    for (QWidget *window : QList<QWidget *>{gui.main, gui.info, gui.status, gui.pass, gui.debug}) {
+        for (const QString &text : ShownTexts(window)) {
+            for (const char *context : contexts) {
+                const QString translated = language.bosnian.translate(context, text.toUtf8().constData());
+                EXPECT_TRUE(translated.isEmpty() || translated == text)
+                    << window->objectName().toStdString() << ": \"" << text.toStdString() << "\" is English ("
+                    << context << " has \"" << translated.toStdString() << "\")";
+            }
+        }
+    }
+    // The information dialog's labels, the service window's buttons.
+    EXPECT_EQ(gui.info->InitDateLabel->text(), QStringLiteral("Datum inicijalizacije:"));
+    EXPECT_EQ(gui.info->FreeMemLabel->text(), QStringLiteral("Slobodna memorija:"));
+    EXPECT_EQ(gui.pass->InitBtn->text(), QStringLiteral("INICIJALIZUJ"));
+    // A label stands clear of the box it names.
+    for (QLabel *label : gui.pass->Panel1->findChildren<QLabel *>()) {
+        if (label->buddy()) {
+            EXPECT_LE(label->geometry().right() + 4, label->buddy()->x()) << label->text().toStdString();
+        }
+    }
+}
+
+// The counts are said in the forms Bosnian gives each number, and a text
+// with a carriage return in it is translated too.
+TEST(Translation, CountsTakeTheirBosnianFormsAndTheLongQuestionIsBosnian)
+{
+    InBosnian language;
+    {
+        GuiRig gui;
+        gui.pass->show();
+        for (int i = 0; i < 2; ++i) {
+            gui.pass->MaskEdit1->setText(QStringLiteral("wrong"));
+            gui.pass->Button1->click();
+        }
+        EXPECT_EQ(gui.dialogs.shown, (QStringList{QStringLiteral("error: Pogrešna lozinka. 2 preostala pokušaja."),
+                                                  QStringLiteral("error: Pogrešna lozinka. 1 preostali pokušaj.")}));
+        struct Case
+        {
+            qint64 lines;
+            const char *said;
+        } cases[] = {{1, "sačuvana je 1 primljena linija"},
+                     {3, "sačuvane su 3 primljene linije"},
+                     {12, "sačuvano je 12 primljenih linija"},
+                     {22, "sačuvane su 22 primljene linije"},
+                     {282, "sačuvane su 282 primljene linije"}};
+        for (const Case &c : cases) {
+            EXPECT_EQ(JournalSearch::FailedText(c.lines),
+                      QStringLiteral("Čitanje nije uspjelo: ") + QString::fromUtf8(c.said));
+            EXPECT_EQ(JournalSearch::CancelledText(c.lines),
+                      QStringLiteral("Čitanje otkazano; ") + QString::fromUtf8(c.said));
+        }
+    }
+    SimulatorOptions many;
+    many.documents = 5001;
+    GuiRig gui(many);
+    gui.tick();
+    Control<QRadioButton>(gui.main, "AllRadio")->click();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    ASSERT_FALSE(gui.dialogs.shown.isEmpty());
+    EXPECT_TRUE(
+        gui.dialogs.shown.first().startsWith(QStringLiteral("question:        Broj dokumenata je veći od 5000.")))
+        << gui.dialogs.shown.first().toStdString();
+}
+
+// What lupdate found is all translated: a new text a user would meet in
+// English fails here until fill_bs.py has its Bosnian.
+TEST(Translation, TheTranslationHasNoUnfinishedText)
+{
+    QFile ts(QStringLiteral(EJOURNAL_PACKAGING_DIR "/../translations/ejournal_bs.ts"));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    QString context, source;
+    QStringList unfinished;
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == QLatin1String("translation")
+                 && xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished"))
+            unfinished << context + QStringLiteral(": ") + source;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(unfinished.isEmpty()) << unfinished.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(WindowLayout, ControlsAreFoundByTheirNames)

@@ -555,6 +555,8 @@ TEST(ReaderProgram, OnlyAReadThatSucceededSaysDoneAndQuietSaysNothing)
         if (c.failed) {
             EXPECT_EQ(r.out, QStringLiteral("Read failed: the %1 lines received are kept\n").arg(kept)) << c.name;
             EXPECT_FALSE(r.err.contains(QLatin1String("Done"))) << c.name << "\n" << r.err.toStdString();
+        } else if (c.args.contains(QLatin1String("--quiet"))) {
+            EXPECT_EQ(r.out, QString()) << c.name << ": a scheduled read that succeeded says nothing";
         } else {
             EXPECT_TRUE(r.out.startsWith(QStringLiteral("Found 6 documents, %1 lines").arg(kept))) << c.name;
         }
