@@ -169,6 +169,8 @@ void TMainForm::createControls()
     connect(ByDocRadio, &QRadioButton::clicked, this, &TMainForm::ByDocRadioClick);
     connect(ByDatesRadio, &QRadioButton::clicked, this, &TMainForm::ByDatesRadioClick);
     connect(AllRadio, &QRadioButton::clicked, this, &TMainForm::AllRadioClick);
+    connect(NewRadio, &QRadioButton::clicked, this, &TMainForm::NewRadioClick);
+    setArchive(nullptr);
     connect(FindBtn, &QToolButton::clicked, this, &TMainForm::FindBtnClick);
 
     ResultPanes->setSource(Search.journal);
@@ -410,6 +412,40 @@ void TMainForm::AllRadioClick()
         w->setEnabled(false);
 }
 
+void TMainForm::NewRadioClick()
+{
+    AllRadioClick(); // the range comes from the archive
+}
+
+void TMainForm::setArchive(ReadArchive *archive)
+{
+    m_archive = archive;
+    NewRadio->setEnabled(archive != nullptr);
+    if (!archive && NewRadio->isChecked())
+        AllRadio->click();
+}
+
+QString TMainForm::eraseNote()
+{
+    if (!Answers.identityReceived)
+        return {};
+    const qint64 stored = Answers.Data132.doc_count;
+    if (!m_archive)
+        return tr("There is no archive: none of the journal's %n stored documents is kept.", nullptr,
+                  ClampToInt(stored));
+    try {
+        const qint64 missing = m_archive->missingOf(ArchivedJournalOf(Answers.Data132, Settings.LineWidth), stored);
+        return tr("%n of the journal's stored documents are not in the archive.", nullptr, ClampToInt(missing));
+    } catch (const JournalFileError &e) {
+        return e.message();
+    }
+}
+
+void TMainForm::setArchiveNotice(const QString &text)
+{
+    StatusPanel0->setText(text);
+}
+
 void TMainForm::FindBtnClick()
 {
     SearchRequest request;
@@ -419,6 +455,8 @@ void TMainForm::FindBtnClick()
         request.mode = SearchRequest::Mode::ByDates;
     else if (AllRadio->isChecked())
         request.mode = SearchRequest::Mode::All;
+    else if (NewRadio->isChecked())
+        request.mode = SearchRequest::Mode::New;
     request.fromNumber = FromNumberEdit->text();
     request.toNumber = ToNumberEdit->text();
     request.fromDate = FromDatePicker->date();
@@ -435,7 +473,7 @@ void TMainForm::FindBtnClick()
     setReading(true);
     try {
         JournalSearch search(ExchangeContext{m_usb, Link, Commands, Answers, m_port}, Requests, Search, Settings,
-                             m_readTimerControl, *this);
+                             m_readTimerControl, *this, m_archive);
         search.run(request);
     } catch (const std::exception &e) {
         m_port.messageBox(MessagePort::Box::Error, QString::fromLocal8Bit(e.what()));

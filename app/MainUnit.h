@@ -56,6 +56,12 @@ public:
 
     // The other windows, created after this one (start-up order).
     void setDebugForm(TDebugForm *form);
+    // Where every read lands; none: "New since last read" cannot be chosen.
+    void setArchive(ReadArchive *archive);
+    ReadArchive *archive() const { return m_archive; }
+    // What the erase question says of the archive: how many of the journal's
+    // stored documents it lacks.
+    QString eraseNote();
     void setSysInfoForm(TSysInfoForm *form) { SysInfoForm = form; }
     void setStatusForm(TStatusForm *form) { StatusForm = form; }
     void setPassForm(TPassForm *form) { PassForm = form; }
@@ -97,6 +103,7 @@ public:
     void showResultWindow(qint64 position) override;
     void setSummaryText(const QString &text) override;
     void uncheckShowOnScreen() override;
+    void setArchiveNotice(const QString &text) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -115,6 +122,7 @@ private:
     void ByDocRadioClick();
     void ByDatesRadioClick();
     void AllRadioClick();
+    void NewRadioClick();
     void DeviceTypeGroupClick();
     void SpeedButton1Click();
     void ClockTimerTimer();
@@ -157,6 +165,7 @@ private:
     MainWindowPort m_port;
     std::unique_ptr<SpreadsheetDriver> m_spreadsheet;
     QtTickTimer m_readTimerControl;
+    ReadArchive *m_archive = nullptr;
     std::unique_ptr<ExchangeEngine> m_engine;
 
     bool m_reading = false;        // the Find click is reading (setReading)

@@ -13,11 +13,16 @@ struct ProgramCommandLine
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help.")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the program's version.")};
+    QCommandLineOption archive{QStringLiteral("archive"),
+                               QStringLiteral("The archive every read lands in (default: "
+                                              "~/.local/share/ejournal/archive.sqlite)."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
 
     ProgramCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version});
+        parser.addOptions({archive, noArchive, help, version});
         // Qt's own options, which QApplication takes from the command line
         // (a session manager restarts the program with -session): known
         // here so that they are no mistake, and left to Qt.
@@ -42,7 +47,7 @@ QString ProgramUsage()
 {
     ProgramCommandLine line;
     return QStringLiteral("Usage: ejournal [--simulator [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]]\n"
-                          "                [--device-type %1] [Qt options]\n"
+                          "                [--device-type %1] [--archive FILE | --no-archive] [Qt options]\n"
                           "\n"
                           "Reads the electronic journal of a fiscal device over USB. The device type given\n"
                           "here is the window's choice at start (and the simulated journal's type).\n"
@@ -82,6 +87,10 @@ std::optional<ProgramOptions> ParseProgramOptions(const QStringList &args, QStri
         return fail(why);
     o.simulator = line.sim.simulator();
     o.sim = *sim;
+    o.archive = p.value(line.archive);
+    o.noArchive = p.isSet(line.noArchive);
+    if (o.noArchive && p.isSet(line.archive))
+        return fail(QStringLiteral("give either --archive or --no-archive"));
     // The tests look at every request the simulated journal received; a
     // user's window has no use for the list, which grows with every read.
     o.sim.recordRequests = false;

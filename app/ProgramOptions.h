@@ -6,11 +6,13 @@
 
 #include <optional>
 
-// The desktop program's command line: the simulated journal and its options,
-// nothing else.
+// The desktop program's command line: the simulated journal and its
+// options, and the archive.
 struct ProgramOptions
 {
     bool simulator = false;
+    QString archive;        // the archive database; empty: the default one
+    bool noArchive = false; // read without the archive
     bool help = false;
     bool version = false;
     SimulatorOptions sim;

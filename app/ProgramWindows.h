@@ -13,7 +13,8 @@
 // journal while it is created, before the others exist.
 struct ProgramWindows
 {
-    ProgramWindows(SIUSBXP &usb, DialogProvider &dialogs, bool simulated)
+    // archive: where every read lands; none reads without one.
+    ProgramWindows(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, ReadArchive *archive = nullptr)
         : MainForm(usb, dialogs, simulated)
         , DebugForm(dialogs, &MainForm)
         , SysInfoForm(
@@ -26,6 +27,8 @@ struct ProgramWindows
         MainForm.setSysInfoForm(&SysInfoForm);
         MainForm.setStatusForm(&StatusForm);
         MainForm.setPassForm(&PassForm);
+        MainForm.setArchive(archive);
+        PassForm.setEraseNote([this] { return MainForm.eraseNote(); });
         for (QWidget *window :
              std::initializer_list<QWidget *>{&MainForm, &DebugForm, &SysInfoForm, &StatusForm, &PassForm})
             FitGrownTexts(window);

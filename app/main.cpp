@@ -1,5 +1,6 @@
 #include "widgets/DialogProvider.h"
 #include "ProgramWindows.h"
+#include "archive/JournalArchive.h"
 #include "ProgramOptions.h"
 #include "simulator/SimulatedUsb.h"
 #include "Translations.h"
@@ -54,7 +55,12 @@ int main(int argc, char *argv[])
     }
 
     QtDialogProvider dialogs;
-    ProgramWindows windows(*usb, dialogs, options->simulator);
+    std::unique_ptr<JournalArchive> archive;
+    if (!options->noArchive)
+        archive = std::make_unique<JournalArchive>(options->archive.isEmpty() ? JournalArchive::defaultPath()
+                                                                              : options->archive,
+                                                   QStringLiteral("ejournal " EJOURNAL_VERSION));
+    ProgramWindows windows(*usb, dialogs, options->simulator, archive.get());
     TMainForm &MainForm = windows.MainForm;
     // The simulated journal is of the type the command line gave; the
     // window reads it as that type from the first search on.

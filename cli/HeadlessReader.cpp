@@ -32,6 +32,8 @@ QString OutcomeName(JournalSearch::Outcome outcome)
         return QStringLiteral("file error");
     case JournalSearch::Outcome::Cancelled:
         return QStringLiteral("cancelled");
+    case JournalSearch::Outcome::NothingNew:
+        return QStringLiteral("nothing new");
     }
     return {};
 }
@@ -75,6 +77,8 @@ SearchRequest::Mode searchMode(ReaderOptions::Verb verb)
         return SearchRequest::Mode::ByDates;
     case ReaderOptions::Verb::All:
         return SearchRequest::Mode::All;
+    case ReaderOptions::Verb::New:
+        return SearchRequest::Mode::New;
     default:
         return SearchRequest::Mode::None;
     }
@@ -121,11 +125,13 @@ int printIdentity(FILE *out, const IdentityTexts &t, bool json)
 
 } // namespace
 
-HeadlessReader::HeadlessReader(SIUSBXP &usb, const ReaderOptions &options, UserPort port, FILE *out)
+HeadlessReader::HeadlessReader(SIUSBXP &usb, const ReaderOptions &options, UserPort port, FILE *out,
+                               ReadArchive *archive)
     : m_usb(usb)
     , m_options(options)
     , m_port(port)
     , m_out(out)
+    , m_archive(archive)
 {}
 
 int HeadlessReader::run(bool sleepBetweenTicks)
@@ -197,12 +203,14 @@ int HeadlessReader::run(bool sleepBetweenTicks)
         SearchState searchState;
         SummaryView view(m_out, m_options.json, m_options.quiet);
         JournalSearch search(ExchangeContext{m_usb, state, commands, records, m_port}, requests, searchState, settings,
-                             readTimer, view);
+                             readTimer, view, m_archive);
         const JournalSearch::Outcome outcome = search.run(request);
-        if (m_options.quiet && outcome != JournalSearch::Outcome::Completed)
+        if (m_options.quiet && outcome != JournalSearch::Outcome::Completed
+            && outcome != JournalSearch::Outcome::NothingNew)
             view.write(); // what a read that did not succeed kept
         switch (outcome) {
         case JournalSearch::Outcome::Completed:
+        case JournalSearch::Outcome::NothingNew:
             status = ExitDone;
             break;
         case JournalSearch::Outcome::NotStarted:
@@ -223,7 +231,7 @@ int HeadlessReader::run(bool sleepBetweenTicks)
             break;
         }
         if (m_options.json && outcome != JournalSearch::Outcome::NotStarted
-            && outcome != JournalSearch::Outcome::BadRequest) {
+            && outcome != JournalSearch::Outcome::BadRequest && outcome != JournalSearch::Outcome::NothingNew) {
             try {
                 // The documents come from the index; without it there is no
                 // telling where one ends.

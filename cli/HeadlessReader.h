@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+class ReadArchive;
 class SIUSBXP;
 
 // The headless reader's work once its arguments are known: find the journal,
@@ -27,7 +28,9 @@ public:
     // ends each of its tries well before (a second each, three tries).
     static constexpr int IdentityWaitLimitMs = 10000;
 
-    HeadlessReader(SIUSBXP &usb, const ReaderOptions &options, UserPort port, FILE *out);
+    // archive: where the read's documents land; none reads without one.
+    HeadlessReader(SIUSBXP &usb, const ReaderOptions &options, UserPort port, FILE *out,
+                   ReadArchive *archive = nullptr);
 
     // sleepBetweenTicks: false runs the ticks back to back (tests).
     int run(bool sleepBetweenTicks = true);
@@ -39,4 +42,5 @@ private:
     const ReaderOptions &m_options;
     UserPort m_port;
     FILE *m_out;
+    ReadArchive *m_archive;
 };

@@ -36,6 +36,11 @@ struct ReaderCommandLine
                              QStringLiteral("Say nothing when the read succeeds: no summary, no progress and no "
                                             "\"Done\"; warnings, errors and what a failed read kept are still "
                                             "said (--json output is written as ever).")};
+    QCommandLineOption archive{QStringLiteral("archive"),
+                               QStringLiteral("The archive every read lands in (default: "
+                                              "~/.local/share/ejournal/archive.sqlite)."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
     QCommandLineOption info{QStringLiteral("info"), QStringLiteral("Print the journal's identity.")};
     QCommandLineOption numbers{QStringLiteral("numbers"),
                                QStringLiteral("Read the documents with receipt numbers FROM to TO.")};
@@ -43,6 +48,9 @@ struct ReaderCommandLine
                              QStringLiteral("Read the documents of a date and time range: FROM_DATE FROM_TIME TO_DATE "
                                             "TO_TIME (YYYY-MM-DD HH:MM:SS).")};
     QCommandLineOption all{QStringLiteral("all"), QStringLiteral("Read every stored document.")};
+    QCommandLineOption newOnes{QStringLiteral("new"),
+                               QStringLiteral("Read the documents after the highest number the archive holds of the "
+                                              "attached journal.")};
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help.")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the program's version.")};
@@ -50,7 +58,8 @@ struct ReaderCommandLine
     ReaderCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({directory, decoded, trace, json, quiet, info, numbers, dates, all, help, version});
+        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, info, numbers, dates, all,
+                           newOnes, help, version});
     }
 };
 
@@ -62,8 +71,9 @@ QString ReaderUsage()
     return QStringLiteral(
                "Usage: ejournal-read [--simulator] [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]\n"
                "                     [--device-type %1] [--directory DIR] [--decoded] [--trace] [--json] [--quiet]\n"
+               "                     [--archive FILE | --no-archive]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
-               "--all)\n"
+               "--all | --new)\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
                "\n")
@@ -111,12 +121,18 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
     o.trace = p.isSet(line.trace);
     o.json = p.isSet(line.json);
     o.quiet = p.isSet(line.quiet);
+    o.archive = p.value(line.archive);
+    o.noArchive = p.isSet(line.noArchive);
+    if (o.noArchive && p.isSet(line.archive))
+        return fail(error, QStringLiteral("give either --archive or --no-archive"));
 
     const QStringList values = p.positionalArguments();
-    const int verbs =
-        int(p.isSet(line.info)) + int(p.isSet(line.numbers)) + int(p.isSet(line.dates)) + int(p.isSet(line.all));
+    const int verbs = int(p.isSet(line.info)) + int(p.isSet(line.numbers)) + int(p.isSet(line.dates))
+                      + int(p.isSet(line.all)) + int(p.isSet(line.newOnes));
     if (verbs != 1)
-        return fail(error, QStringLiteral("give exactly one of --info, --numbers, --dates, --all"));
+        return fail(error, QStringLiteral("give exactly one of --info, --numbers, --dates, --all, --new"));
+    if (p.isSet(line.newOnes) && o.noArchive)
+        return fail(error, QStringLiteral("--new reads what the archive lacks: it needs the archive"));
     const int wanted = p.isSet(line.numbers) ? 2 : p.isSet(line.dates) ? 4 : 0;
     if (values.size() < wanted) {
         const QString verb = p.isSet(line.numbers) ? QStringLiteral("--numbers") : QStringLiteral("--dates");
@@ -129,6 +145,8 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
         o.verb = ReaderOptions::Verb::Info;
     } else if (p.isSet(line.all)) {
         o.verb = ReaderOptions::Verb::All;
+    } else if (p.isSet(line.newOnes)) {
+        o.verb = ReaderOptions::Verb::New;
     } else if (p.isSet(line.numbers)) {
         o.verb = ReaderOptions::Verb::Numbers;
         o.fromNumber = values[0];

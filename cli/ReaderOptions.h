@@ -12,7 +12,7 @@
 // What the headless reader was asked to do.
 struct ReaderOptions
 {
-    enum class Verb { None, Info, Numbers, Dates, All };
+    enum class Verb { None, Info, Numbers, Dates, All, New };
 
     bool simulator = false;
     // The simulated journal; its device type is also the type a journal on
@@ -21,8 +21,10 @@ struct ReaderOptions
     QString directory; // empty: the current directory
     bool decoded = false;
     bool trace = false;
-    bool json = false;  // the documents as JSON Lines on standard output
-    bool quiet = false; // no progress on standard error
+    bool json = false;      // the documents as JSON Lines on standard output
+    bool quiet = false;     // no progress on standard error
+    QString archive;        // the archive database; empty: the default one
+    bool noArchive = false; // read without the archive
     bool help = false;
     bool version = false;
 

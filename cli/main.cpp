@@ -1,5 +1,6 @@
 #include "ConsolePort.h"
 #include "HeadlessReader.h"
+#include "archive/JournalArchive.h"
 #include "ReaderOptions.h"
 #include "simulator/SimulatedUsb.h"
 #include "TracingUsb.h"
@@ -65,7 +66,12 @@ int main(int argc, char *argv[])
 
     // A live bar would tangle with the trace lines.
     ConsolePort port(stderr, !options->trace && !options->quiet, "ejournal-read", options->quiet);
-    HeadlessReader reader(*usb, *options, port, stdout);
+    std::unique_ptr<JournalArchive> archive;
+    if (!options->noArchive)
+        archive = std::make_unique<JournalArchive>(options->archive.isEmpty() ? JournalArchive::defaultPath()
+                                                                              : options->archive,
+                                                   QStringLiteral("ejournal-read " EJOURNAL_VERSION));
+    HeadlessReader reader(*usb, *options, port, stdout, archive.get());
     const int status = reader.run();
     // As shells report a program ended by a signal.
     return status == HeadlessReader::ExitCancelled ? 128 + int(ConsolePort::CancelSignal) : status;

@@ -9,44 +9,128 @@
 #include "protocol/UserPort.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTime>
 
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
 using namespace Codecs;
 
 // Writes the lines of every document-lines answer to the journal file as
-// they arrive, so the result never has to fit in memory.
+// they arrive, so the result never has to fit in memory, and hands every
+// document to the archive as soon as it is complete.
 class JournalSearch::FileSink final : public JournalLineSink
 {
 public:
-    FileSink(JournalFileWriter &file, qint64 &lineCount, int lineWidth, DocumentIndexWriter &index)
+    FileSink(JournalFileWriter &file, qint64 &lineCount, int lineWidth, DocumentIndexWriter &index,
+             ReadArchive *archive, const QList<QByteArray> &serviceLines, std::function<void(const QString &)> notice)
         : m_file(file)
         , m_lineCount(lineCount)
         , m_lineWidth(lineWidth)
         , m_index(index)
+        , m_archive(archive)
+        , m_serviceLines(serviceLines)
+        , m_notice(std::move(notice))
     {}
     void documentLines(const data_124 &answer) override
     {
         const qint64 first = m_lineCount;
-        for (const QByteArray &line : SplitJournalRecord(answer, m_lineWidth)) {
+        const QList<QByteArray> lines = SplitJournalRecord(answer, m_lineWidth);
+        for (const QByteArray &line : lines) {
             m_file.writeLine(line);
             ++m_lineCount;
         }
         m_index.lines(answer.doc_num, first, quint32(m_lineCount - first));
+        if (!m_archive)
+            return;
+        // The list asks for the documents in order: the lines of one mean
+        // that every document before it has had all its answers.
+        storeBefore(answer.doc_num);
+        const auto pending = m_pending.find(answer.doc_num);
+        if (pending == m_pending.end())
+            return;
+        pending->second.document.lines += lines;
+        if (!pending->second.service && pending->second.document.lines.size() >= pending->second.rows)
+            storeAndForget(pending);
     }
-    void documentHeader(const data_123 &answer) override { m_index.header(answer); }
+    void documentHeader(const data_123 &answer) override
+    {
+        m_index.header(answer);
+        if (!m_archive)
+            return;
+        Pending p;
+        p.document.number = answer.doc_num;
+        p.document.dateWord = Codecs::SwpEndianW(answer.date);
+        p.document.timeWord = Codecs::SwpEndianW(answer.time);
+        p.document.type = answer.doc_type;
+        p.rows = answer.row_count;
+        p.service = answer.sys_count != 0;
+        const auto at = m_pending.insert_or_assign(answer.doc_num, p).first;
+        if (p.rows == 0 && !p.service)
+            storeAndForget(at); // nothing more will come of it
+    }
     void serviceLines(quint32 document, qint64 first, qint64 count) override
     {
         m_index.serviceLines(document, qint32(first), quint16(qMin<qint64>(count, 0xFFFF)));
+        if (!m_archive)
+            return;
+        storeBefore(document);
+        const auto pending = m_pending.find(document);
+        if (pending == m_pending.end())
+            return;
+        for (qint64 i = first; i < first + count && i < m_serviceLines.size(); ++i)
+            pending->second.document.service.append(m_serviceLines[i]);
+        storeAndForget(pending); // its service lines come last
     }
+    // The read answered everything: what waits (a document whose service
+    // answer was empty) is complete too. A read that ended early keeps only
+    // what was known complete.
+    void readEnded(bool completed)
+    {
+        if (completed)
+            storeBefore(std::numeric_limits<quint32>::max(), true);
+        m_pending.clear();
+    }
+    qint64 documentsStored() const { return m_stored; }
 
 private:
+    struct Pending
+    {
+        ArchivedDocument document;
+        int rows = 0;
+        bool service = false;
+    };
+    using PendingMap = std::map<quint32, Pending>;
+
+    void storeBefore(quint32 number, bool including = false)
+    {
+        while (!m_pending.empty()
+               && (m_pending.begin()->first < number || (including && m_pending.begin()->first == number)))
+            storeAndForget(m_pending.begin());
+    }
+    void storeAndForget(PendingMap::iterator at)
+    {
+        const QString notice = m_archive->store(at->second.document);
+        ++m_stored;
+        m_pending.erase(at);
+        if (!notice.isEmpty())
+            m_notice(notice);
+    }
+
     JournalFileWriter &m_file;
     qint64 &m_lineCount;
     int m_lineWidth;
     DocumentIndexWriter &m_index;
+    ReadArchive *m_archive;
+    const QList<QByteArray> &m_serviceLines;
+    std::function<void(const QString &)> m_notice;
+    PendingMap m_pending;
+    qint64 m_stored = 0;
 };
 
 namespace {
@@ -55,6 +139,27 @@ namespace {
 QDir ResultFolder(const SearchRequest &request)
 {
     return QDir(request.directory.isEmpty() ? QDir::currentPath() : request.directory);
+}
+
+// How a read that did not complete ended, for its record in the archive.
+QString EndReason(RequestListExchange::End end)
+{
+    switch (end) {
+    case RequestListExchange::End::Completed:
+    case RequestListExchange::End::Cancelled:
+        return {};
+    case RequestListExchange::End::ErrorAnswer:
+        return QStringLiteral("an error answer");
+    case RequestListExchange::End::TimedOut:
+        return QStringLiteral("a communication time-out");
+    case RequestListExchange::End::DeviceLost:
+        return QStringLiteral("the device was lost");
+    case RequestListExchange::End::OtherJournal:
+        return QStringLiteral("another journal was attached");
+    case RequestListExchange::End::WrongLineWidth:
+        return QStringLiteral("lines of another width");
+    }
+    return {};
 }
 
 std::optional<qint32> toInt32(const QString &text)
@@ -69,13 +174,15 @@ std::optional<qint32> toInt32(const QString &text)
 } // namespace
 
 JournalSearch::JournalSearch(const ExchangeContext &ctx, RequestListState &requests, SearchState &state,
-                             const JournalSettings &settings, TickTimer &readTimer, SearchView &view)
+                             const JournalSettings &settings, TickTimer &readTimer, SearchView &view,
+                             ReadArchive *archive)
     : m_ctx(ctx)
     , m_requests(requests)
     , m_state(state)
     , m_settings(settings)
     , m_readTimer(readTimer)
     , m_view(view)
+    , m_archive(archive)
 {}
 
 QString JournalSearch::ElapsedText(const QDateTime &start, const QDateTime &end)
@@ -192,17 +299,46 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         request.fiscalMemory = FiscalMemoryText(m_ctx.records.Data132);
     }
 
+    // Nothing is touched before the read is known to go ahead: a refused
+    // file, a locked one, an archive that cannot be opened or nothing new
+    // leave every file as the last read left it.
+    auto refuse = [this](const QString &message) {
+        m_ctx.port.progress.progressAbort();
+        m_ctx.port.messages.messageBox(MessagePort::Box::Error, message);
+        m_ctx.port.controls.restoreBusyPointer();
+        m_ctx.port.controls.setFindEnabled(true);
+        m_readTimer.start();
+        return Outcome::FileError;
+    };
+    ArchivedRead archivedRead;
+    if (request.mode == SearchRequest::Mode::New) {
+        Outcome outcome = Outcome::NothingNew;
+        if (!resolveNew(request, outcome))
+            return outcome;
+        archivedRead.mode = QStringLiteral("new");
+    } else if (m_archive) {
+        try {
+            m_archive->highestNumber(archivedJournal()); // opens it, or says why it cannot be
+        } catch (const JournalFileError &e) {
+            return refuse(e.message());
+        }
+    }
+
     const QString path = ResultFolder(request).filePath(JournalFileName(request.fiscalMemory));
+    // Two programs reading into one folder would write one file together.
+    // A folder that takes no lock takes no journal file either: the file's
+    // own error says so below.
+    QLockFile lock(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName()
+                   + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // a long read is not stale; a dead one's lock is taken over
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
+        return refuse(LockedText(QFileInfo(path).fileName()));
     const int lineWidth = m_settings.LineWidth;
     std::unique_ptr<JournalFileWriter> file;
     try {
         file = std::make_unique<JournalFileWriter>(path, lineWidth);
     } catch (const JournalFileError &e) {
-        m_ctx.port.progress.progressAbort();
-        m_ctx.port.messages.messageBox(MessagePort::Box::Error, e.message());
-        m_ctx.port.controls.setFindEnabled(true);
-        m_readTimer.start();
-        return Outcome::FileError;
+        return refuse(e.message());
     }
     m_state.journal = JournalFileInfo{path, lineWidth, 0, true};
     m_state.documents.close();
@@ -228,14 +364,61 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         return Outcome::NotStarted;
     }
 
+    // The read's record in the archive, with what it asked for.
+    m_archiveNotices.clear();
+    if (m_archive) {
+        if (archivedRead.mode.isEmpty()) {
+            switch (request.mode) {
+            case SearchRequest::Mode::ByNumbers:
+                archivedRead.mode = QStringLiteral("numbers");
+                break;
+            case SearchRequest::Mode::ByDates:
+                archivedRead.mode = QStringLiteral("dates");
+                break;
+            default:
+                archivedRead.mode = QStringLiteral("all");
+                break;
+            }
+        }
+        if (request.mode == SearchRequest::Mode::ByDates) {
+            const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+            archivedRead.from = QDateTime(request.fromDate, request.fromTime).toString(format);
+            archivedRead.to = QDateTime(request.toDate, request.toTime).toString(format);
+        } else {
+            archivedRead.from = QString::number(m_requests.FromDoc);
+            archivedRead.to = QString::number(m_requests.ToDoc);
+        }
+        try {
+            m_archive->beginRead(archivedJournal(), archivedRead);
+            m_archiveReadOpen = true;
+        } catch (const JournalFileError &e) {
+            file->close();
+            closeIndex();
+            m_requests.CmdList.clear();
+            m_state.EndDT = QDateTime::currentDateTime();
+            m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
+            m_view.setSummaryText(FailedText(0));
+            return refuse(e.message());
+        }
+    }
+
     // The journal whose lines go into this file (its identity is confirmed
     // by now): another one found after a reconnection ends the search.
-    FileSink sink(*file, m_state.journal.JournalLineCount, lineWidth, index);
+    FileSink sink(*file, m_state.journal.JournalLineCount, lineWidth, index, m_archive, m_requests.StrList,
+                  [this](const QString &notice) {
+                      m_archiveNotices << notice;
+                      m_view.setArchiveNotice(notice);
+                  });
     RequestListExchange exchange(m_ctx, m_requests, m_settings, sink, m_ctx.records.Data132.fisc_ser_num);
     try {
         m_end = exchange.Run();
         file->close();
         closeIndex();
+        sink.readEnded(m_end == RequestListExchange::End::Completed);
+        endArchivedRead(m_end == RequestListExchange::End::Completed   ? QStringLiteral("completed")
+                        : m_end == RequestListExchange::End::Cancelled ? QStringLiteral("cancelled")
+                                                                       : QStringLiteral("failed"),
+                        EndReason(m_end), sink.documentsStored(), false);
     } catch (const JournalFileError &e) {
         // The lines counted may not all have reached the disk: the file was
         // cut back to its last whole line, and that is what the search holds.
@@ -249,6 +432,9 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         m_requests.CmdList.clear();
         m_ctx.port.progress.progressAbort();
         m_ctx.port.messages.messageBox(MessagePort::Box::Error, e.message());
+        sink.readEnded(false);
+        endArchivedRead(QStringLiteral("failed"), e.message(), sink.documentsStored(), true);
+        sayArchiveNotices();
         m_state.EndDT = QDateTime::currentDateTime();
         m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
         m_view.setSummaryText(FailedText(m_state.journal.JournalLineCount));
@@ -258,6 +444,7 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         return Outcome::FileError;
     }
 
+    sayArchiveNotices();
     if (!finish(request, showOnScreen))
         return Outcome::FileError;
     // A cancel while the decoded file was written ends the search too.
@@ -341,6 +528,7 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
         port.progress.progressListBuilt();
         return true;
     }
+    case SearchRequest::Mode::New: // resolved to numbers before
     case SearchRequest::Mode::None:
         break;
     }
@@ -438,4 +626,67 @@ void JournalSearch::done(bool sayDone)
         m_readTimer.start();
     if (sayDone)
         m_ctx.port.messages.messageBox(MessagePort::Box::Information, QCoreApplication::translate("ejournal", "Done"));
+}
+
+QString JournalSearch::NothingNewText()
+{
+    return QCoreApplication::translate("ejournal", "Nothing new since the last read.");
+}
+
+QString JournalSearch::LockedText(const QString &fileName)
+{
+    return QCoreApplication::translate("ejournal", "Another read is writing %1").arg(fileName);
+}
+
+ArchivedJournal JournalSearch::archivedJournal() const
+{
+    return ArchivedJournalOf(m_ctx.records.Data132, m_settings.LineWidth);
+}
+
+bool JournalSearch::resolveNew(SearchRequest &request, Outcome &outcome)
+{
+    auto stop = [this, &outcome](Outcome why, MessagePort::Box kind, const QString &text) {
+        m_ctx.port.progress.progressAbort();
+        m_ctx.port.messages.messageBox(kind, text);
+        outcome = why;
+        done(false);
+        return false;
+    };
+    if (!m_archive)
+        return stop(Outcome::BadRequest, MessagePort::Box::Warning,
+                    QCoreApplication::translate("ejournal", "New since last read needs the archive."));
+    std::optional<quint32> highest;
+    try {
+        highest = m_archive->highestNumber(archivedJournal());
+    } catch (const JournalFileError &e) {
+        return stop(Outcome::FileError, MessagePort::Box::Error, e.message());
+    }
+    const qint64 stored = m_ctx.records.identityReceived ? qint64(m_ctx.records.Data132.doc_count) : 0;
+    const qint64 from = highest ? qint64(*highest) + 1 : 0;
+    if (from > stored - 1)
+        return stop(Outcome::NothingNew, MessagePort::Box::Information, NothingNewText());
+    request.mode = SearchRequest::Mode::ByNumbers;
+    request.fromNumber = QString::number(from);
+    request.toNumber = QString::number(stored - 1);
+    return true;
+}
+
+void JournalSearch::sayArchiveNotices()
+{
+    if (!m_archiveNotices.isEmpty())
+        m_ctx.port.messages.messageBox(MessagePort::Box::Warning, m_archiveNotices.join(QLatin1Char('\n')));
+    m_archiveNotices.clear();
+}
+
+void JournalSearch::endArchivedRead(const QString &outcome, const QString &reason, qint64 documents, bool failing)
+{
+    if (!m_archive || !m_archiveReadOpen)
+        return;
+    m_archiveReadOpen = false;
+    try {
+        m_archive->endRead(ArchivedReadEnd{outcome, reason, documents, m_state.journal.JournalLineCount});
+    } catch (const JournalFileError &) {
+        if (!failing)
+            throw; // the read's failure, said as such
+    }
 }

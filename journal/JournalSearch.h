@@ -4,16 +4,20 @@
 #include "DocumentIndex.h"
 #include "JournalFile.h"
 #include "protocol/RequestListExchange.h"
+#include "ReadArchive.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // The user's choice, as plain data: which radio button, what the inputs hold.
 struct SearchRequest
 {
-    enum class Mode { None, ByNumbers, ByDates, All };
+    // New: the documents after the highest number the archive holds of
+    // the attached journal, up to its last stored one.
+    enum class Mode { None, ByNumbers, ByDates, All, New };
 
     Mode mode = Mode::None;
     QString fromNumber, toNumber; // as typed
@@ -39,6 +43,8 @@ public:
     virtual void showResultWindow(qint64 position) { Q_UNUSED(position); }
     virtual void setSummaryText(const QString &text) { Q_UNUSED(text); }
     virtual void uncheckShowOnScreen() {}
+    // What the archive said of a document during the read.
+    virtual void setArchiveNotice(const QString &text) { Q_UNUSED(text); }
 };
 
 // The search fields of the main window.
@@ -66,6 +72,7 @@ public:
         EndedOnError, // an error answer, a time-out or a lost device ended the reading
         FileError,    // the journal file or the decoded file could not be written
         Cancelled,    // the user ended the read; the lines received so far are kept
+        NothingNew,   // "new since last read" found nothing after what the archive holds
     };
 
     // The page estimate of the summary.
@@ -73,8 +80,11 @@ public:
     // Above this many documents "All" asks before it fills the screen.
     static constexpr quint32 LargeAllCount = 5000;
 
+    // archive: where every read's documents land besides the journal file;
+    // none reads without one.
     JournalSearch(const ExchangeContext &ctx, RequestListState &requests, SearchState &state,
-                  const JournalSettings &settings, TickTimer &readTimer, SearchView &view);
+                  const JournalSettings &settings, TickTimer &readTimer, SearchView &view,
+                  ReadArchive *archive = nullptr);
 
     // The Find button's work: the whole search, from the request to "Done".
     Outcome run(const SearchRequest &request);
@@ -83,6 +93,8 @@ public:
     static QString SummaryText(qint64 documents, qint64 lines);
     static QString CancelledText(qint64 lines);
     static QString FailedText(qint64 lines);
+    static QString NothingNewText();
+    static QString LockedText(const QString &fileName);
 
     // How the exchange of the last run ended.
     RequestListExchange::End end() const { return m_end; }
@@ -99,6 +111,16 @@ private:
     // never confirmed): how it ended, in the status bar.
     void endBeforeTheFile();
     void done(bool sayDone = true);
+    // The journal attached, as the archive keys it.
+    ArchivedJournal archivedJournal() const;
+    // "New since last read" as the range of numbers it stands for; false
+    // (the user told) when there is nothing new or the archive cannot say.
+    bool resolveNew(SearchRequest &request, Outcome &outcome);
+    // What the archive said during the read, in one box at its end.
+    void sayArchiveNotices();
+    // The read's record closed, however it ended; failing: the read is
+    // already ending on an error, which is what is said.
+    void endArchivedRead(const QString &outcome, const QString &reason, qint64 documents, bool failing);
     qint64 documentCount(const SearchRequest &request) const;
 
     ExchangeContext m_ctx;
@@ -109,5 +131,8 @@ private:
     const JournalSettings m_settings;
     TickTimer &m_readTimer;
     SearchView &m_view;
+    ReadArchive *m_archive;
+    bool m_archiveReadOpen = false;
+    QStringList m_archiveNotices;
     RequestListExchange::End m_end = RequestListExchange::End::Completed;
 };

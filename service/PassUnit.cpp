@@ -71,11 +71,14 @@ void TPassForm::Button2Click()
     close();
 }
 
-bool TPassForm::confirm(std::initializer_list<const char *> pieces)
+bool TPassForm::confirm(std::initializer_list<const char *> pieces, const QString &before)
 {
     QStringList parts;
     for (const char *p : pieces)
         parts << tr(p);
+    // Said before the question itself, the last line.
+    if (!before.isEmpty())
+        parts.insert(parts.size() - 1, before);
     return m_dialogs.question(this, parts.join(QStringLiteral("\n\r")));
 }
 
@@ -100,8 +103,10 @@ void TPassForm::GenBtnClick()
 
 void TPassForm::EraseBtnClick()
 {
+    // What the archive lacks is lost for good with the erase.
     if (!confirm({QT_TR_NOOP(" This is an erase function. "), QT_TR_NOOP("All data will be DESTOYED!!!"),
-                  QT_TR_NOOP("Do you want to erase flash? ")}))
+                  QT_TR_NOOP("Do you want to erase flash? ")},
+                 m_eraseNote ? m_eraseNote() : QString()))
         return;
     erase_flash(m_commands);
 }

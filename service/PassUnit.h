@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ui_PassUnit.h"
 
 #include <QWidget>
@@ -25,14 +27,17 @@ public:
     void InitBtnClick();
     void GenBtnClick();
     void EraseBtnClick();
+    // A line the erase question says before asking (what the archive lacks).
+    void setEraseNote(std::function<QString()> note) { m_eraseNote = std::move(note); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void FormShow();
-    bool confirm(std::initializer_list<const char *> pieces);
+    bool confirm(std::initializer_list<const char *> pieces, const QString &before = {});
 
     DialogProvider &m_dialogs;
     CommandQueue &m_commands;
+    std::function<QString()> m_eraseNote;
 };

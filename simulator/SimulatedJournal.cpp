@@ -52,8 +52,14 @@ AnswerFrame SimulatedJournal::errorFrame(quint8 command, quint8 code)
 
 const SimDocument &SimulatedJournal::document(quint32 i) const
 {
-    if (!m_cached || m_cached->number != i)
+    if (!m_cached || m_cached->number != i) {
         m_cached = m_generator.document(i);
+        if (m_altered == i && !m_cached->lines.empty()) {
+            QByteArray &line = m_cached->lines[m_cached->lines.size() / 2];
+            if (!line.isEmpty())
+                line[0] = line[0] == 'X' ? 'Y' : 'X';
+        }
+    }
     return *m_cached;
 }
 

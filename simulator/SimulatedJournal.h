@@ -44,6 +44,12 @@ public:
     const SimDocument &document(quint32 i) const;
 
     // How long an erase takes before it answers.
+    // The document served with one byte of a middle line changed.
+    void setAlteredDocument(std::optional<quint32> number)
+    {
+        m_altered = number;
+        m_cached.reset();
+    }
     void setEraseTimeUs(qint64 us) { m_eraseTimeUs = us; }
 
     static AnswerFrame successFrame(quint8 command, const QByteArray &payload);
@@ -65,4 +71,5 @@ private:
     qint64 m_eraseTimeUs = 1'500'000;
     // The last document made, since its lines are asked for several times in a row.
     mutable std::optional<SimDocument> m_cached;
+    std::optional<quint32> m_altered;
 };

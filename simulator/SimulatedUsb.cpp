@@ -18,6 +18,7 @@ SimulatedUsb::SimulatedUsb(const SimulatorOptions &options, std::shared_ptr<SimC
     , m_random(options.faults.randomSeed)
 {
     m_journal.setEraseTimeUs(options.eraseTimeUs);
+    m_journal.setAlteredDocument(options.alteredDocument);
 }
 
 // ---- Presence -----------------------------------------------------------------

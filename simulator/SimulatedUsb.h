@@ -24,6 +24,9 @@ struct SimulatorOptions
     FaultPlan faults;
     qint64 eraseTimeUs = 1'500'000;
     bool recordRequests = true;
+    // A document served with one byte changed, as a tampered or misread
+    // copy would come.
+    std::optional<quint32> alteredDocument;
 };
 
 // The simulated journal behind the USBXpress interface: the journal device

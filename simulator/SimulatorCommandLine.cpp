@@ -28,10 +28,13 @@ SimulatorCommandLine::SimulatorCommandLine(QCommandLineParser &parser)
     , m_faults(QStringLiteral("sim-faults"),
                QStringLiteral("Faults the simulated journal injects, e.g. drop@5,error3@7,latency=2ms."),
                QStringLiteral("PLAN"))
+    , m_alter(QStringLiteral("sim-alter"),
+              QStringLiteral("Serve document N with one byte changed, as a tampered or misread copy would come."),
+              QStringLiteral("N"))
     , m_deviceType(QStringList{QStringLiteral("device-type"), QStringLiteral("sim-device-type")},
                    DeviceTypeOptionHelp(), QStringLiteral("TYPE"))
 {
-    parser.addOptions({m_simulator, m_documents, m_seed, m_faults, m_deviceType});
+    parser.addOptions({m_simulator, m_documents, m_seed, m_faults, m_alter, m_deviceType});
 }
 
 bool SimulatorCommandLine::simulator() const
@@ -41,12 +44,12 @@ bool SimulatorCommandLine::simulator() const
 
 bool SimulatorCommandLine::simulatorOptionGiven() const
 {
-    return m_parser.isSet(m_documents) || m_parser.isSet(m_seed) || m_parser.isSet(m_faults);
+    return m_parser.isSet(m_documents) || m_parser.isSet(m_seed) || m_parser.isSet(m_faults) || m_parser.isSet(m_alter);
 }
 
 QString SimulatorCommandLine::simulatorNeededText() const
 {
-    for (const QCommandLineOption *o : {&m_documents, &m_seed, &m_faults}) {
+    for (const QCommandLineOption *o : {&m_documents, &m_seed, &m_faults, &m_alter}) {
         if (m_parser.isSet(*o))
             return QStringLiteral("--%1 needs --simulator").arg(o->names().constFirst());
     }
@@ -85,6 +88,13 @@ std::optional<SimulatorOptions> SimulatorCommandLine::read(QString *error) const
         if (!plan)
             return fail(why);
         o.faults = *plan;
+    }
+    if (m_parser.isSet(m_alter)) {
+        bool ok = false;
+        const quint32 n = m_parser.value(m_alter).toUInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("--sim-alter takes a document number"));
+        o.alteredDocument = n;
     }
     if (m_parser.isSet(m_deviceType)) {
         const DeviceModel *model = ModelNamed(m_parser.value(m_deviceType));

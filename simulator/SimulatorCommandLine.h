@@ -35,6 +35,7 @@ private:
     QCommandLineOption m_documents;
     QCommandLineOption m_seed;
     QCommandLineOption m_faults;
+    QCommandLineOption m_alter;
     QCommandLineOption m_deviceType;
 };
 

@@ -271,6 +271,30 @@
         <source>The report was saved as "%1"; the spreadsheet program cannot show it here.</source>
         <translation>Izvještaj je sačuvan kao "%1"; program za tabele ga ovdje ne može prikazati.</translation>
     </message>
+    <message>
+        <source>The documents after the last one the archive holds</source>
+        <translation>Dokumenti poslije zadnjeg koji je u arhivi</translation>
+    </message>
+    <message>
+        <source>New since last read</source>
+        <translation>Novo od zadnjeg čitanja</translation>
+    </message>
+    <message numerus="yes">
+        <source>There is no archive: none of the journal's %n stored documents is kept.</source>
+        <translation>
+            <numerusform>Nema arhive: nijedan od %n pohranjenog dokumenta žurnala nije sačuvan.</numerusform>
+            <numerusform>Nema arhive: nijedan od %n pohranjena dokumenta žurnala nije sačuvan.</numerusform>
+            <numerusform>Nema arhive: nijedan od %n pohranjenih dokumenata žurnala nije sačuvan.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of the journal's stored documents are not in the archive.</source>
+        <translation>
+            <numerusform>%n pohranjeni dokument žurnala nije u arhivi.</numerusform>
+            <numerusform>%n pohranjena dokumenta žurnala nisu u arhivi.</numerusform>
+            <numerusform>%n pohranjenih dokumenata žurnala nije u arhivi.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TPassForm</name>
@@ -610,6 +634,38 @@
     <message>
         <source>The date and time in "%1" (%2) are after those in "%3" (%4).</source>
         <translation>Datum i vrijeme u "%1" (%2) su poslije onih u "%3" (%4).</translation>
+    </message>
+    <message>
+        <source>The archive "%1" could not be used: %2</source>
+        <translation>Arhiva "%1" se ne može koristiti: %2</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>njena fascikla se ne može napraviti</translation>
+    </message>
+    <message>
+        <source>the SQLite driver of Qt (libqt6sql6-sqlite) is not installed</source>
+        <translation>Qt-ov SQLite drajver (libqt6sql6-sqlite) nije instaliran</translation>
+    </message>
+    <message>
+        <source>it was made by a newer version of the program</source>
+        <translation>napravila ju je novija verzija programa</translation>
+    </message>
+    <message>
+        <source>Document %1 differs from the copy read on %2</source>
+        <translation>Dokument %1 se razlikuje od kopije pročitane %2</translation>
+    </message>
+    <message>
+        <source>Nothing new since the last read.</source>
+        <translation>Ništa novo od zadnjeg čitanja.</translation>
+    </message>
+    <message>
+        <source>Another read is writing %1</source>
+        <translation>Drugo čitanje upisuje %1</translation>
+    </message>
+    <message>
+        <source>New since last read needs the archive.</source>
+        <translation>Za novo od zadnjeg čitanja potrebna je arhiva.</translation>
     </message>
 </context>
 </TS>

@@ -165,6 +165,25 @@ BS = {
     ('ejournal', "The journal's lines are %1 characters long: choose %2."): 'Linije žurnala imaju %1 znakova: izaberite %2.',
     ('ejournal', "The journal's lines are not %1 characters long: an answer of %2 lines carried %3 bytes."):
         'Linije žurnala nemaju %1 znakova: odgovor od %2 linija nosio je %3 bajtova.',
+    ('TMainForm', 'New since last read'): 'Novo od zadnjeg čitanja',
+    ('TMainForm', 'The documents after the last one the archive holds'): 'Dokumenti poslije zadnjeg koji je u arhivi',
+    ('TMainForm', "There is no archive: none of the journal's %n stored documents is kept."): (
+        'Nema arhive: nijedan od %n pohranjenog dokumenta žurnala nije sačuvan.',
+        'Nema arhive: nijedan od %n pohranjena dokumenta žurnala nije sačuvan.',
+        'Nema arhive: nijedan od %n pohranjenih dokumenata žurnala nije sačuvan.'),
+    ('TMainForm', "%n of the journal's stored documents are not in the archive."): (
+        '%n pohranjeni dokument žurnala nije u arhivi.',
+        '%n pohranjena dokumenta žurnala nisu u arhivi.',
+        '%n pohranjenih dokumenata žurnala nije u arhivi.'),
+    ('ejournal', 'The archive "%1" could not be used: %2'): 'Arhiva "%1" se ne može koristiti: %2',
+    ('ejournal', 'its folder cannot be made'): 'njena fascikla se ne može napraviti',
+    ('ejournal', 'the SQLite driver of Qt (libqt6sql6-sqlite) is not installed'):
+        'Qt-ov SQLite drajver (libqt6sql6-sqlite) nije instaliran',
+    ('ejournal', 'it was made by a newer version of the program'): 'napravila ju je novija verzija programa',
+    ('ejournal', 'Document %1 differs from the copy read on %2'): 'Dokument %1 se razlikuje od kopije pročitane %2',
+    ('ejournal', 'Nothing new since the last read.'): 'Ništa novo od zadnjeg čitanja.',
+    ('ejournal', 'Another read is writing %1'): 'Drugo čitanje upisuje %1',
+    ('ejournal', 'New since last read needs the archive.'): 'Za novo od zadnjeg čitanja potrebna je arhiva.',
     ('ejournal', 'Error'): 'Greška',
     ('ejournal', 'Warning'): 'Upozorenje',
     ('ejournal', 'Information'): 'Informacija',

@@ -341,6 +341,46 @@ TEST(MainWindow, SearchesThatDoNotRun)
     }
 }
 
+// The filter's fourth choice reads what came after the documents the
+// archive holds; with nothing new it says so and touches nothing.
+TEST(MainWindow, NewSinceLastReadReadsWhatTheArchiveLacks)
+{
+    GuiRig gui(withDocuments(30));
+    gui.main->show();
+    gui.tick();
+    Control<QRadioButton>(gui.main, "ByDocRadio")->click();
+    Control<QLineEdit>(gui.main, "FromNumberEdit")->setText(QStringLiteral("0"));
+    Control<QLineEdit>(gui.main, "ToNumberEdit")->setText(QStringLiteral("9"));
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+
+    QRadioButton *newOnes = Control<QRadioButton>(gui.main, "NewRadio");
+    EXPECT_EQ(newOnes->text(), QStringLiteral("New since last read"));
+    ASSERT_TRUE(newOnes->isEnabled());
+    newOnes->click();
+    EXPECT_FALSE(Control<QLineEdit>(gui.main, "FromNumberEdit")->isEnabled());
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    qint64 expected = 0;
+    for (quint32 d = 10; d < 30; ++d)
+        expected += qint64(gui.usb->journal().document(d).lines.size());
+    const QByteArray journal = fileBytes(gui.journalPath());
+    EXPECT_EQ(journal.count("\r\n"), expected);
+    EXPECT_TRUE(Control<QLabel>(gui.main, "StatusPanel0")
+                    ->text()
+                    .startsWith(QStringLiteral("Found 20 documents, %1 lines").arg(expected)))
+        << Control<QLabel>(gui.main, "StatusPanel0")->text().toStdString();
+
+    gui.dialogs.shown.clear();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    EXPECT_EQ(gui.dialogs.shown, QStringList{QStringLiteral("information: Nothing new since the last read.")});
+    EXPECT_EQ(fileBytes(gui.journalPath()), journal) << "nothing new touches nothing";
+    EXPECT_TRUE(Control<QToolButton>(gui.main, "FindBtn")->isEnabled());
+
+    // Without an archive there is nothing to be new since.
+    gui.main->setArchive(nullptr);
+    EXPECT_FALSE(newOnes->isEnabled());
+    EXPECT_TRUE(Control<QRadioButton>(gui.main, "AllRadio")->isChecked());
+}
+
 TEST(MainWindow, AllAboveFiveThousandAsksFirst)
 {
     for (bool yes : {false, true}) {

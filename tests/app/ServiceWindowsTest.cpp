@@ -115,8 +115,49 @@ TEST(ServiceWindow, AnsweringNoQueuesNothing)
             QStringLiteral(
                 "question:   This is an initialization function.  \n\rDo you want to initialize the journal? "),
             QStringLiteral("question:   This is an generation function.  \n\rDo you want to generate fake data? "),
-            QStringLiteral("question:  This is an erase function. \n\rAll data will be DESTOYED!!!\n\rDo you want to "
-                           "erase flash? ")}));
+            QStringLiteral("question:  This is an erase function. \n\rAll data will be DESTOYED!!!\n\r500 of the "
+                           "journal's stored documents are not in the archive.\n\rDo you want to erase flash? ")}));
+}
+
+// Before an erase the question says what would be lost for good: the
+// journal's stored documents the archive does not hold.
+TEST(ServiceWindow, TheEraseQuestionSaysWhatTheArchiveLacks)
+{
+    struct Case
+    {
+        const char *read; // what was read before: "", "0-9" or "all"
+        bool archive;
+        const char *said;
+    } cases[] = {
+        {"", true, "30 of the journal's stored documents are not in the archive."},
+        {"0-9", true, "20 of the journal's stored documents are not in the archive."},
+        {"all", true, "0 of the journal's stored documents are not in the archive."},
+        {"all", false, "There is no archive: none of the journal's 30 stored documents is kept."},
+    };
+    for (const Case &c : cases) {
+        SimulatorOptions options;
+        options.documents = 30;
+        GuiRig gui(options);
+        if (!c.archive)
+            gui.main->setArchive(nullptr);
+        gui.tick();
+        if (QLatin1String(c.read) == QLatin1String("all")) {
+            Control<QRadioButton>(gui.main, "AllRadio")->click();
+            Control<QToolButton>(gui.main, "FindBtn")->click();
+        } else if (QLatin1String(c.read) == QLatin1String("0-9")) {
+            Control<QRadioButton>(gui.main, "ByDocRadio")->click();
+            Control<QLineEdit>(gui.main, "FromNumberEdit")->setText(QStringLiteral("0"));
+            Control<QLineEdit>(gui.main, "ToNumberEdit")->setText(QStringLiteral("9"));
+            Control<QToolButton>(gui.main, "FindBtn")->click();
+        }
+        gui.dialogs.shown.clear();
+        gui.pass->show();
+        typePassword(gui, QLatin1String(Password));
+        gui.pass->EraseBtn->click();
+        ASSERT_EQ(gui.dialogs.shown.size(), 1) << c.read;
+        EXPECT_EQ(gui.dialogs.shown.first().section(QStringLiteral("\n\r"), 2, 2), QLatin1String(c.said)) << c.read;
+        EXPECT_TRUE(gui.main->exchange().Commands.empty()) << "answered No";
+    }
 }
 
 TEST(ServiceWindow, InitEraseAndGenerateReachTheJournal)

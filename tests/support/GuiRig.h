@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "app/ProgramWindows.h"
+#include "archive/JournalArchive.h"
 #include "ScriptedDialogs.h"
 #include "simulator/SimulatedUsb.h"
 
@@ -21,6 +22,10 @@ struct GuiRig
     QString previousDir = QDir::currentPath();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<SimulatedUsb> usb;
+    // Every read lands in an archive of the rig's own, as a user's does.
+    QTemporaryDir archiveDir;
+    std::unique_ptr<JournalArchive> archive =
+        std::make_unique<JournalArchive>(archiveDir.filePath(QStringLiteral("archive.sqlite")), QStringLiteral("test"));
     ScriptedDialogs dialogs;
     std::unique_ptr<ProgramWindows> windows;
     TMainForm *main = nullptr;
@@ -35,7 +40,7 @@ struct GuiRig
         usb = std::make_unique<SimulatedUsb>(options, clock);
         if (!plugged)
             usb->unplug();
-        windows = std::make_unique<ProgramWindows>(*usb, dialogs, true);
+        windows = std::make_unique<ProgramWindows>(*usb, dialogs, true, archive.get());
         main = &windows->MainForm;
         debug = &windows->DebugForm;
         info = &windows->SysInfoForm;

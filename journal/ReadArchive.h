@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The journal a read's documents belong to, as its identity names it. A
+// journal initialised again (ERASE, then INIT) keeps its fiscal memory
+// number but is another journal: its numbers start again.
+struct ArchivedJournal
+{
+    QString fiscalMemory;
+    QString client;
+    QString initDate; // as the identity shows them
+    QString initTime;
+    int lineWidth = 0;
+};
+
+// One document as it arrived, complete: what the archive keeps of it.
+struct ArchivedDocument
+{
+    quint32 number = 0;
+    quint16 dateWord = 0; // host order, as the index keeps them
+    quint16 timeWord = 0;
+    quint8 type = 0;
+    QList<QByteArray> lines;   // the device's bytes, one journal line each
+    QList<QByteArray> service; // its service lines, the device's bytes
+};
+
+// What a read asked for and how it ended, for its record.
+struct ArchivedRead
+{
+    QString mode; // "numbers", "dates", "all" or "new"
+    QString from, to;
+};
+
+struct ArchivedReadEnd
+{
+    QString outcome; // "completed", "cancelled" or "failed"
+    QString reason;  // why it failed, in the user's words
+    qint64 documents = 0;
+    qint64 lines = 0;
+};
+
+// Where every read lands besides its journal file. A read opens its record
+// with beginRead, stores each document as soon as it is complete and closes
+// the record with endRead. Every call throws JournalFileError, naming the
+// archive and the reason, when the archive cannot be read or written.
+class ReadArchive
+{
+public:
+    virtual ~ReadArchive() = default;
+
+    // The highest document number kept of the journal; none when it holds
+    // nothing of it.
+    virtual std::optional<quint32> highestNumber(const ArchivedJournal &journal) = 0;
+    virtual void beginRead(const ArchivedJournal &journal, const ArchivedRead &read) = 0;
+    // Stores a document of the open read. A copy that equals the one kept
+    // changes nothing; one that differs is kept beside it, and what is
+    // returned says so ("Document 120 differs from the copy read on
+    // 2026-12-01"); otherwise it is empty.
+    virtual QString store(const ArchivedDocument &document) = 0;
+    virtual void endRead(const ArchivedReadEnd &end) = 0;
+    // How many of the documents 0 .. stored - 1 of the journal it does not hold.
+    virtual qint64 missingOf(const ArchivedJournal &journal, qint64 stored) = 0;
+};
+
+struct data_132;
+
+// The journal an identity answer names, read with lines of lineWidth.
+ArchivedJournal ArchivedJournalOf(const data_132 &identity, int lineWidth);

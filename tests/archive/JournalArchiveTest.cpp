@@ -1,0 +1,304 @@
+#include "tests/support/SmallFileSystem.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+// The archive as its users have it: the reader writes it, sqlite3 and
+// another process read it back.
+namespace {
+
+struct ProgramRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun Program(const QString &program, const QStringList &args, const QString &dir = {}, int timeoutMs = 120000)
+{
+    QProcess p;
+    if (!dir.isEmpty())
+        p.setWorkingDirectory(dir);
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(timeoutMs)) << program.toStdString() << " did not finish";
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList Simulated(quint32 documents, const QStringList &more = {})
+{
+    return QStringList{QStringLiteral("--simulator"), QStringLiteral("--sim-seed"), QStringLiteral("5"),
+                       QStringLiteral("--sim-documents"), QString::number(documents)}
+           + more;
+}
+
+ProgramRun Reader(const QStringList &args, const QString &dir)
+{
+    return Program(QStringLiteral(EJOURNAL_READ_PATH), args + QStringList{QStringLiteral("--directory"), dir});
+}
+
+// sqlite3's answer to one query, its rows as lines.
+QString Sql(const QString &database, const QString &query)
+{
+    const ProgramRun r = Program(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database, query});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    return r.out.trimmed();
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString JournalFileIn(const QString &dir)
+{
+    const QStringList names = QDir(dir).entryList({QStringLiteral("Original_*.txt")}, QDir::Files);
+    return names.size() == 1 ? dir + QLatin1Char('/') + names.first() : QString();
+}
+
+// The journal file's lines as the archive keeps them: one after the other.
+QByteArray WithoutLineEnds(const QByteArray &journal)
+{
+    QByteArray out = journal;
+    out.replace("\r\n", "");
+    return out;
+}
+
+// Every document the archive holds, number, version and content, as hex.
+QString Documents(const QString &database)
+{
+    return Sql(database, QStringLiteral("SELECT number, version, hex(lines) FROM document ORDER BY number, version"));
+}
+
+class ArchiveTest : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString archive = dir.filePath(QStringLiteral("archive.sqlite"));
+    QStringList withArchive() const { return {QStringLiteral("--archive"), archive}; }
+};
+
+TEST_F(ArchiveTest, EveryReadLandsAndSqlite3ReadsItBack)
+{
+    const ProgramRun r = Reader(Simulated(40, withArchive() + QStringList{QStringLiteral("--all")}), dir.path());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(Sql(archive, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*), min(number), max(number), max(version) FROM document")),
+              QStringLiteral("40|0|39|1"));
+    // The lines, document after document, are the journal file's bytes.
+    const QByteArray journal = FileBytes(JournalFileIn(dir.path()));
+    ASSERT_FALSE(journal.isEmpty());
+    const QString archived =
+        Sql(archive, QStringLiteral("SELECT hex(group_concat(lines, '')) FROM (SELECT lines FROM document "
+                                    "ORDER BY number)"));
+    EXPECT_EQ(archived.toLatin1(), WithoutLineEnds(journal).toHex().toUpper());
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT sum(line_count) FROM document")),
+              QString::number(journal.count("\r\n")));
+    // The read's record: what was asked, how it ended, chained.
+    const QStringList read =
+        Sql(archive, QStringLiteral("SELECT mode, range_from, range_to, outcome, documents, lines, length(hash), "
+                                    "program_version FROM journal_read"))
+            .split(QLatin1Char('|'));
+    ASSERT_EQ(read.size(), 8);
+    EXPECT_EQ(read.mid(0, 6),
+              (QStringList{QStringLiteral("all"), QStringLiteral("0"), QStringLiteral("39"),
+                           QStringLiteral("completed"), QStringLiteral("40"), QString::number(journal.count("\r\n"))}));
+    EXPECT_EQ(read[6], QStringLiteral("64"));
+    EXPECT_TRUE(read[7].startsWith(QLatin1String("ejournal-read "))) << read[7].toStdString();
+    // The journal it belongs to.
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*), line_width FROM journal")), QStringLiteral("1|18"));
+
+    // Read again with the same content: nothing new is kept, the read is.
+    const ProgramRun again =
+        Reader(Simulated(40, withArchive()
+                                 + QStringList{QStringLiteral("--numbers"), QStringLiteral("3"), QStringLiteral("7")}),
+               dir.path());
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.isEmpty() || again.err == QLatin1String("Done\n")) << again.err.toStdString();
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*) FROM document")), QStringLiteral("40"));
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*) FROM journal_read WHERE outcome = 'completed'")),
+              QStringLiteral("2"));
+}
+
+// The journal grew: --new reads what came since, exactly as a full read has it.
+TEST_F(ArchiveTest, NewReadsOnlyWhatCameSinceAndNothingNewTouchesNothing)
+{
+    ASSERT_EQ(Reader(Simulated(500, withArchive() + QStringList{QStringLiteral("--all")}), dir.path()).status, 0);
+    const ProgramRun grown = Reader(Simulated(600, withArchive() + QStringList{QStringLiteral("--new")}), dir.path());
+    ASSERT_EQ(grown.status, 0) << grown.err.toStdString();
+    EXPECT_TRUE(grown.out.startsWith(QLatin1String("Found 100 documents"))) << grown.out.toStdString();
+    const QByteArray newLines = FileBytes(JournalFileIn(dir.path()));
+
+    // The same 600 read whole, elsewhere: its last 100 documents are those lines.
+    QTemporaryDir full;
+    ASSERT_EQ(Reader(Simulated(600, {QStringLiteral("--no-archive"), QStringLiteral("--numbers"), QStringLiteral("500"),
+                                     QStringLiteral("599")}),
+                     full.path())
+                  .status,
+              0);
+    EXPECT_EQ(newLines, FileBytes(JournalFileIn(full.path())));
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*), max(number) FROM document")), QStringLiteral("600|599"));
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT mode, range_from, range_to FROM journal_read ORDER BY id DESC "
+                                          "LIMIT 1")),
+              QStringLiteral("new|500|599"));
+
+    // Nothing new: said, status 0, the journal file left as it was.
+    const QDateTime before = QFileInfo(JournalFileIn(dir.path())).lastModified();
+    QThread::msleep(20);
+    const ProgramRun nothing = Reader(Simulated(600, withArchive() + QStringList{QStringLiteral("--new")}), dir.path());
+    EXPECT_EQ(nothing.status, 0) << nothing.err.toStdString();
+    EXPECT_TRUE(nothing.err.contains(QLatin1String("Nothing new since the last read."))) << nothing.err.toStdString();
+    EXPECT_TRUE(nothing.out.isEmpty()) << nothing.out.toStdString();
+    EXPECT_EQ(FileBytes(JournalFileIn(dir.path())), newLines);
+    EXPECT_EQ(QFileInfo(JournalFileIn(dir.path())).lastModified(), before);
+
+    // --new without the archive is a mistake, said before anything is read.
+    const ProgramRun refused =
+        Reader(Simulated(600, {QStringLiteral("--no-archive"), QStringLiteral("--new")}), dir.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("needs the archive"))) << refused.err.toStdString();
+}
+
+// A copy that comes with other content is kept beside the first, and said.
+TEST_F(ArchiveTest, ADocumentThatComesWithOtherContentIsKeptBesideTheFirstAndSaid)
+{
+    ASSERT_EQ(Reader(Simulated(30, withArchive() + QStringList{QStringLiteral("--all")}), dir.path()).status, 0);
+    const QString first = Documents(archive);
+    const ProgramRun tampered = Reader(
+        Simulated(30, withArchive()
+                          + QStringList{QStringLiteral("--sim-alter"), QStringLiteral("12"),
+                                        QStringLiteral("--numbers"), QStringLiteral("10"), QStringLiteral("14")}),
+        dir.path());
+    EXPECT_EQ(tampered.status, 0) << tampered.err.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(
+        tampered.err.contains(QStringLiteral("ejournal-read: Document 12 differs from the copy read on %1").arg(today)))
+        << tampered.err.toStdString();
+    EXPECT_FALSE(tampered.err.contains(QLatin1String("Document 11"))) << tampered.err.toStdString();
+    // Nothing overwritten: every first copy as it was, and a second of 12.
+    const QString now = Documents(archive);
+    for (const QString &row : first.split(QLatin1Char('\n')))
+        EXPECT_TRUE(now.contains(row)) << "lost: " << row.left(20).toStdString();
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT number, version FROM document WHERE version > 1")),
+              QStringLiteral("12|2"));
+    EXPECT_NE(Sql(archive, QStringLiteral("SELECT hex(lines) FROM document WHERE number = 12 AND version = 1")),
+              Sql(archive, QStringLiteral("SELECT hex(lines) FROM document WHERE number = 12 AND version = 2")));
+    // The same altered copy again adds nothing more.
+    Reader(Simulated(30, withArchive()
+                             + QStringList{QStringLiteral("--sim-alter"), QStringLiteral("12"),
+                                           QStringLiteral("--numbers"), QStringLiteral("12"), QStringLiteral("12")}),
+           dir.path());
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*) FROM document")), QStringLiteral("31"));
+}
+
+// Killed anywhere in a read: the database is whole, what it holds equals a
+// clean read, and the next --new goes on from there.
+TEST_F(ArchiveTest, ASigkillAnywhereLeavesAWholeDatabaseAndNewCompletesIt)
+{
+    QTemporaryDir clean;
+    const QString cleanArchive = clean.filePath(QStringLiteral("clean.sqlite"));
+    ASSERT_EQ(Reader(Simulated(150, {QStringLiteral("--archive"), cleanArchive, QStringLiteral("--all")}), clean.path())
+                  .status,
+              0);
+    const QStringList reference = Documents(cleanArchive).split(QLatin1Char('\n'));
+
+    QRandomGenerator random(7);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QProcess p;
+        p.start(QStringLiteral(EJOURNAL_READ_PATH),
+                Simulated(150, withArchive()
+                                   + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("latency=1ms"),
+                                                 QStringLiteral("--all"), QStringLiteral("--directory"), dir.path()}));
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(100 + random.bounded(700));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        EXPECT_EQ(Sql(archive, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok")) << attempt;
+        const QString held = Documents(archive);
+        for (const QString &row : held.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            EXPECT_TRUE(reference.contains(row)) << "attempt " << attempt << ": " << row.left(20).toStdString();
+    }
+    const QString heldBefore = Sql(archive, QStringLiteral("SELECT count(*) FROM document"));
+    EXPECT_GT(heldBefore.toInt(), 0) << "no kill came after the first document";
+    const ProgramRun rest = Reader(Simulated(150, withArchive() + QStringList{QStringLiteral("--new")}), dir.path());
+    EXPECT_EQ(rest.status, 0) << rest.err.toStdString();
+    // --new goes on after the highest number: a gap left below it by a kill
+    // is not there, the documents are read in order.
+    EXPECT_EQ(Documents(archive).split(QLatin1Char('\n')), reference);
+}
+
+// An archive the disk refuses fails the read, naming it; nothing is lost.
+TEST_F(ArchiveTest, AFullDiskUnderTheArchiveFailsTheReadNamingIt)
+{
+    SmallFileSystem small(1024);
+    if (!small.skipReason().empty())
+        GTEST_SKIP() << small.skipReason();
+    const QString full = small.filePath(QStringLiteral("archive.sqlite"));
+    const ProgramRun first =
+        Reader(Simulated(20, {QStringLiteral("--archive"), full, QStringLiteral("--all")}), dir.path());
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    small.fill();
+    const ProgramRun refused =
+        Reader(Simulated(400, {QStringLiteral("--archive"), full, QStringLiteral("--all")}), dir.path());
+    EXPECT_EQ(refused.status, 3) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(full)) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QLatin1String("Done"))) << refused.err.toStdString();
+    QFile::remove(small.filePath(QStringLiteral("filler")));
+    EXPECT_EQ(Sql(full, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_GE(Sql(full, QStringLiteral("SELECT count(*) FROM document")).toInt(), 20);
+}
+
+TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedFailsTheReadBeforeAnyFileIsTouched)
+{
+    ASSERT_EQ(Reader(Simulated(20, withArchive() + QStringList{QStringLiteral("--all")}), dir.path()).status, 0);
+    const QByteArray journal = FileBytes(JournalFileIn(dir.path()));
+    // A folder where the archive's file should be.
+    const QString blocked = dir.filePath(QStringLiteral("blocked.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const ProgramRun r = Reader(Simulated(20, {QStringLiteral("--archive"), blocked, QStringLiteral("--numbers"),
+                                               QStringLiteral("1"), QStringLiteral("2")}),
+                                dir.path());
+    EXPECT_EQ(r.status, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(blocked)) << r.err.toStdString();
+    EXPECT_EQ(FileBytes(JournalFileIn(dir.path())), journal) << "the last read's file was touched";
+}
+
+// Two readers started together into one folder: one reads, the other stops
+// before touching a file; the file is one journal's, whole.
+TEST_F(ArchiveTest, TwoReadersInOneFolderNeverWriteOneFileTogether)
+{
+    QProcess a, b;
+    const QStringList slow = withArchive()
+                             + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("latency=1ms"),
+                                           QStringLiteral("--all"), QStringLiteral("--directory"), dir.path()};
+    a.start(QStringLiteral(EJOURNAL_READ_PATH), Simulated(60, slow));
+    b.start(QStringLiteral(EJOURNAL_READ_PATH), Simulated(60, slow));
+    ASSERT_TRUE(a.waitForFinished(120000) && b.waitForFinished(120000));
+    const QList<int> statuses{a.exitCode(), b.exitCode()};
+    const QString errors = QString::fromUtf8(a.readAllStandardError() + b.readAllStandardError());
+    EXPECT_TRUE(statuses.contains(0)) << errors.toStdString();
+    if (statuses.contains(3)) {
+        EXPECT_TRUE(errors.contains(QRegularExpression(QStringLiteral("Another read is writing Original_\\w+\\.txt"))))
+            << errors.toStdString();
+    }
+    QTemporaryDir clean;
+    ASSERT_EQ(Reader(Simulated(60, {QStringLiteral("--no-archive"), QStringLiteral("--all")}), clean.path()).status, 0);
+    EXPECT_EQ(FileBytes(JournalFileIn(dir.path())), FileBytes(JournalFileIn(clean.path())));
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*), max(version) FROM document")), QStringLiteral("60|1"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden).isEmpty())
+        << "a lock was left behind";
+}
+
+} // namespace
