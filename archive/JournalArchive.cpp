@@ -22,6 +22,10 @@ namespace {
 constexpr int SchemaVersion = 1;
 // How long a writer waits for another process's transaction to end.
 constexpr int BusyTimeoutMs = 10000;
+// Documents that come quickly are committed together, at most this long
+// after the first of them: one commit a document would write the same pages
+// of the log again and again (five times the read at full speed).
+constexpr qint64 BatchMs = 50;
 
 const char *const Schema[] = {
     "CREATE TABLE journal ("
@@ -105,6 +109,12 @@ JournalArchive::~JournalArchive()
 {
     if (!QSqlDatabase::contains(m_connection))
         return;
+    // What a read that never ended stored is kept.
+    if (m_batchOpen)
+        QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("COMMIT"));
+    m_kept.reset();
+    m_insert.reset();
+    m_service.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -289,51 +299,86 @@ QString JournalArchive::store(const ArchivedDocument &document)
     if (m_readId < 0)
         return {};
     const QByteArray hash = ArchiveHashes::DocumentHash(document);
-    // The copies kept, first to last: one equal to this one means nothing new.
-    QString firstRead;
-    qint64 versions = 0;
-    {
-        QSqlQuery kept = run("SELECT d.sha256, r.started FROM document d JOIN journal_read r ON r.id = d.read_id"
-                             " WHERE d.journal_id = ? AND d.number = ? ORDER BY d.version",
-                             {m_journalId, qint64(document.number)});
-        while (kept.next()) {
-            if (kept.value(0).toByteArray() == hash)
-                return {};
-            if (versions++ == 0)
-                firstRead = kept.value(1).toString();
-        }
+    if (!m_batchOpen) {
+        run("BEGIN IMMEDIATE");
+        m_batchOpen = true;
+        m_batchAge.start();
     }
-    run("BEGIN IMMEDIATE");
+    QString notice;
     try {
-        // Another process may have stored a version since: counted again
-        // inside the transaction.
-        QSqlQuery last = run("SELECT COALESCE(MAX(version), 0) FROM document WHERE journal_id = ? AND number = ?",
-                             {m_journalId, qint64(document.number)});
-        const qint64 version = last.next() ? last.value(0).toLongLong() + 1 : 1;
-        last.finish();
-        QSqlQuery insert =
-            run("INSERT INTO document (journal_id, number, version, date, time, date_word, time_word, type,"
-                " line_count, lines, read_id, sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {m_journalId, qint64(document.number), version, DateText(document.dateWord),
-                 TimeText(document.timeWord), int(document.dateWord), int(document.timeWord), int(document.type),
-                 qint64(document.lines.size()), document.lines.join(), m_readId, hash});
-        const qint64 id = insert.lastInsertId().toLongLong();
-        for (qsizetype i = 0; i < document.service.size(); ++i) {
-            QSqlQuery service = run("INSERT INTO service_line (document_id, position, bytes) VALUES (?, ?, ?)",
-                                    {id, qint64(i), document.service[i]});
+        // The copies kept, first to last: one equal to this one means nothing new.
+        QSqlQuery &kept = prepared(m_kept, "SELECT sha256, version, read_id FROM document"
+                                           " WHERE journal_id = ? AND number = ? ORDER BY version");
+        exec(kept, {m_journalId, qint64(document.number)});
+        qint64 version = 0, firstReadId = -1;
+        bool same = false;
+        while (kept.next()) {
+            same = same || kept.value(0).toByteArray() == hash;
+            if (version == 0)
+                firstReadId = kept.value(2).toLongLong();
+            version = kept.value(1).toLongLong();
         }
-        run("COMMIT");
+        kept.finish();
+        if (!same) {
+            QSqlQuery &insert = prepared(
+                m_insert, "INSERT INTO document (journal_id, number, version, date, time, date_word, time_word,"
+                          " type, line_count, lines, read_id, sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            exec(insert, {m_journalId, qint64(document.number), version + 1, DateText(document.dateWord),
+                          TimeText(document.timeWord), int(document.dateWord), int(document.timeWord),
+                          int(document.type), qint64(document.lines.size()), document.lines.join(), m_readId, hash});
+            const qint64 id = insert.lastInsertId().toLongLong();
+            QSqlQuery &service =
+                prepared(m_service, "INSERT INTO service_line (document_id, position, bytes) VALUES (?, ?, ?)");
+            for (qsizetype i = 0; i < document.service.size(); ++i)
+                exec(service, {id, qint64(i), document.service[i]});
+            if (version > 0) {
+                QSqlQuery first = run("SELECT started FROM journal_read WHERE id = ?", {firstReadId});
+                const QString day = first.next() ? QDateTime::fromString(first.value(0).toString(), Qt::ISODate)
+                                                       .toLocalTime()
+                                                       .toString(QStringLiteral("yyyy-MM-dd"))
+                                                 : QString();
+                notice = QCoreApplication::translate("ejournal", "Document %1 differs from the copy read on %2")
+                             .arg(document.number)
+                             .arg(day);
+            }
+        }
+        if (m_batchAge.elapsed() >= BatchMs)
+            commitBatch();
     } catch (...) {
+        m_batchOpen = false;
         rollBack();
         throw;
     }
-    if (versions == 0)
-        return {};
-    const QString day =
-        QDateTime::fromString(firstRead, Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-    return QCoreApplication::translate("ejournal", "Document %1 differs from the copy read on %2")
-        .arg(document.number)
-        .arg(day);
+    return notice;
+}
+
+void JournalArchive::commitBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    run("COMMIT");
+}
+
+QSqlQuery &JournalArchive::prepared(std::optional<QSqlQuery> &query, const char *sql) const
+{
+    if (!query) {
+        query.emplace(QSqlDatabase::database(m_connection, false));
+        if (!query->prepare(QLatin1String(sql))) {
+            const QString error = query->lastError().text();
+            query.reset();
+            fail(error);
+        }
+    }
+    return *query;
+}
+
+void JournalArchive::exec(QSqlQuery &query, const QVariantList &values) const
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        fail(query.lastError().text());
 }
 
 void JournalArchive::endRead(const ArchivedReadEnd &end)
@@ -342,6 +387,12 @@ void JournalArchive::endRead(const ArchivedReadEnd &end)
         return;
     const qint64 readId = m_readId;
     m_readId = -1;
+    try {
+        commitBatch();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
     m_read.ended = NowUtc();
     m_read.outcome = end.outcome;
     m_read.reason = end.reason;

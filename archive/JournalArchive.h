@@ -3,6 +3,7 @@
 #include "ArchiveHashes.h"
 #include "journal/ReadArchive.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -10,11 +11,12 @@
 #include <optional>
 
 // The journal archive in an SQLite database file. Opened at its first use,
-// so a program starts even when the archive cannot be reached; each
-// document is its own transaction, so a program killed in the middle of a
-// read loses only what had not arrived, and the database is never left
-// damaged (SQLite's write-ahead log). Several processes share one file:
-// SQLite locks it, and a writer waits for another's transaction to end.
+// so a program starts even when the archive cannot be reached. A document
+// is committed with those that arrived in the same 50 ms, and the rest at
+// the read's end, so a program killed in the middle of a read loses only
+// what came in its last moments, and the database is never left damaged
+// (SQLite's write-ahead log). Several processes share one file: SQLite
+// locks it, and a writer waits for another's transaction to end.
 class JournalArchive final : public ReadArchive
 {
 public:
@@ -45,6 +47,10 @@ private:
     // One statement with its values, run; thrown when it fails.
     QSqlQuery run(const char *sql, const QVariantList &values = {}) const;
     void rollBack() const;
+    void commitBatch();
+    // A statement prepared once and run for every document.
+    QSqlQuery &prepared(std::optional<QSqlQuery> &query, const char *sql) const;
+    void exec(QSqlQuery &query, const QVariantList &values) const;
 
     QString m_path;
     QString m_version;
@@ -54,4 +60,8 @@ private:
     qint64 m_journalId = -1;
     qint64 m_readId = -1;
     ArchiveHashes::ReadRecord m_read;
+    // The documents stored since the last commit.
+    bool m_batchOpen = false;
+    QElapsedTimer m_batchAge;
+    std::optional<QSqlQuery> m_kept, m_insert, m_service;
 };

@@ -7,18 +7,25 @@
 #include "protocol/UserPort.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 // A whole-journal read as the headless reader makes it, for the benchmarks
 // that measure a read or what follows one: the device found, its identity
 // read, then an "All" search into a temporary folder.
 struct BenchReader
 {
-    explicit BenchReader(SIUSBXP &usb) : link(usb)
+    // archive: where the read lands; none reads without one.
+    explicit BenchReader(SIUSBXP &usb, ReadArchive *archiveTo = nullptr) : link(usb), archive(archiveTo)
     {
         FindConnectDevice(link, state.DevHandle, port.messages, port.status);
         ExchangeEngine engine(link, state, commands, records, port, timer);
         get_info_initial(commands);
-        engine.ReadTimerTimer();
+        // An answer that comes late (a latency in the plan) takes a few ticks.
+        for (int tick = 0; tick < 2000 && !records.identityReceived; ++tick) {
+            engine.ReadTimerTimer();
+            if (!records.identityReceived)
+                QThread::msleep(1);
+        }
     }
     bool identified() const { return records.identityReceived; }
 
@@ -30,11 +37,12 @@ struct BenchReader
         request.directory = dir.path();
         request.fiscalMemory = FiscalMemoryText(records.Data132);
         JournalSearch search(ExchangeContext{link, state, commands, records, port}, requests, searchState, settings,
-                             timer, view);
+                             timer, view, archive);
         return search.run(request);
     }
 
     SIUSBXP &link;
+    ReadArchive *archive;
     ExchangeState state;
     CommandQueue commands;
     AnswerRecords records;
