@@ -1,22 +1,25 @@
 #pragma once
 
-#include "ArchiveHashes.h"
 #include "journal/ReadArchive.h"
 
-#include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 
-#include <optional>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
-// The journal archive in an SQLite database file. Opened at its first use,
-// so a program starts even when the archive cannot be reached. A document
-// is committed with those that arrived in the same 50 ms, and the rest at
-// the read's end, so a program killed in the middle of a read loses only
-// what came in its last moments, and the database is never left damaged
-// (SQLite's write-ahead log). Several processes share one file: SQLite
-// locks it, and a writer waits for another's transaction to end.
+class ArchiveDatabase;
+
+// The journal archive as the programs use it: an ArchiveDatabase on a
+// thread of its own, so that the read hands each document over and goes on
+// asking the device while the document is hashed and written. A document
+// waits at most about 50 ms for its commit, even when the read stalls after
+// it; a read that ends waits for all of its documents. A failure of the
+// archive is thrown at the read's next call.
 class JournalArchive final : public ReadArchive
 {
 public:
@@ -34,34 +37,29 @@ public:
 
     std::optional<quint32> highestNumber(const ArchivedJournal &journal) override;
     void beginRead(const ArchivedJournal &journal, const ArchivedRead &read) override;
-    QString store(const ArchivedDocument &document) override;
-    void endRead(const ArchivedReadEnd &end) override;
-
+    QStringList store(const ArchivedDocument &document) override;
+    QStringList endRead(const ArchivedReadEnd &end) override;
     qint64 missingOf(const ArchivedJournal &journal, qint64 stored) override;
 
 private:
-    void open();
-    void createSchema();
-    std::optional<qint64> journalId(const ArchivedJournal &journal);
-    [[noreturn]] void fail(const QString &reason) const;
-    // One statement with its values, run; thrown when it fails.
-    QSqlQuery run(const char *sql, const QVariantList &values = {}) const;
-    void rollBack() const;
-    void commitBatch();
-    // A statement prepared once and run for every document.
-    QSqlQuery &prepared(std::optional<QSqlQuery> &query, const char *sql) const;
-    void exec(QSqlQuery &query, const QVariantList &values) const;
+    // Runs task on the archive's thread, where its connection lives, and
+    // waits for it; what it throws is thrown here.
+    void call(const std::function<void(ArchiveDatabase &)> &task);
+    void work();
+    // Throws the failure of a document handed over earlier.
+    void throwFailure();
+    QStringList takeNotices();
 
     QString m_path;
     QString m_version;
-    QString m_connection;
-    bool m_open = false;
-    // The open read.
-    qint64 m_journalId = -1;
-    qint64 m_readId = -1;
-    ArchiveHashes::ReadRecord m_read;
-    // The documents stored since the last commit.
-    bool m_batchOpen = false;
-    QElapsedTimer m_batchAge;
-    std::optional<QSqlQuery> m_kept, m_insert, m_service;
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // a task for the thread, or stop
+    std::condition_variable m_done; // a task finished, or room in the queue
+    std::deque<std::function<void(ArchiveDatabase &)>> m_tasks;
+    bool m_busy = false;
+    bool m_reading = false; // between beginRead and endRead
+    bool m_stopping = false;
+    QString m_failure;
+    QStringList m_notices;
+    std::thread m_thread;
 };

@@ -115,10 +115,10 @@ private:
     }
     void storeAndForget(PendingMap::iterator at)
     {
-        const QString notice = m_archive->store(at->second.document);
+        const QStringList notices = m_archive->store(at->second.document);
         ++m_stored;
         m_pending.erase(at);
-        if (!notice.isEmpty())
+        for (const QString &notice : notices)
             m_notice(notice);
     }
 
@@ -684,7 +684,12 @@ void JournalSearch::endArchivedRead(const QString &outcome, const QString &reaso
         return;
     m_archiveReadOpen = false;
     try {
-        m_archive->endRead(ArchivedReadEnd{outcome, reason, documents, m_state.journal.JournalLineCount});
+        const QStringList notices =
+            m_archive->endRead(ArchivedReadEnd{outcome, reason, documents, m_state.journal.JournalLineCount});
+        for (const QString &notice : notices) {
+            m_archiveNotices << notice;
+            m_view.setArchiveNotice(notice);
+        }
     } catch (const JournalFileError &) {
         if (!failing)
             throw; // the read's failure, said as such

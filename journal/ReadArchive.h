@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -58,11 +59,13 @@ public:
     virtual std::optional<quint32> highestNumber(const ArchivedJournal &journal) = 0;
     virtual void beginRead(const ArchivedJournal &journal, const ArchivedRead &read) = 0;
     // Stores a document of the open read. A copy that equals the one kept
-    // changes nothing; one that differs is kept beside it, and what is
-    // returned says so ("Document 120 differs from the copy read on
-    // 2026-12-01"); otherwise it is empty.
-    virtual QString store(const ArchivedDocument &document) = 0;
-    virtual void endRead(const ArchivedReadEnd &end) = 0;
+    // changes nothing; one that differs is kept beside it, and said ("Document
+    // 120 differs from the copy read on 2026-12-01"). An archive may store
+    // the documents after they are handed over: what is returned is what it
+    // has said since the last call, of this document or earlier ones.
+    virtual QStringList store(const ArchivedDocument &document) = 0;
+    // Once every document handed over is stored: the rest of what it said.
+    virtual QStringList endRead(const ArchivedReadEnd &end) = 0;
     // How many of the documents 0 .. stored - 1 of the journal it does not hold.
     virtual qint64 missingOf(const ArchivedJournal &journal, qint64 stored) = 0;
 };

@@ -1,0 +1,458 @@
+#include "ArchiveDatabase.h"
+
+#include "journal/JournalFile.h"
+#include "protocol/Codecs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+
+constexpr int SchemaVersion = 1;
+// How long a writer waits for another process's transaction to end.
+constexpr int BusyTimeoutMs = 10000;
+// Documents that come quickly are committed together, at most this long
+// after the first of them: one commit a document would write the same pages
+// of the log again and again (five times the read at full speed).
+constexpr qint64 BatchMs = 50;
+
+const char *const Schema[] = {
+    "CREATE TABLE journal ("
+    " id INTEGER PRIMARY KEY,"
+    " fiscal_memory TEXT NOT NULL,"
+    " client TEXT NOT NULL,"
+    " init_date TEXT NOT NULL,"
+    " init_time TEXT NOT NULL,"
+    " line_width INTEGER NOT NULL,"
+    " UNIQUE (fiscal_memory, init_date, init_time))",
+    "CREATE TABLE journal_read ("
+    " id INTEGER PRIMARY KEY,"
+    " journal_id INTEGER NOT NULL REFERENCES journal(id),"
+    " started TEXT NOT NULL,"
+    " ended TEXT,"
+    " mode TEXT NOT NULL,"
+    " range_from TEXT NOT NULL,"
+    " range_to TEXT NOT NULL,"
+    " outcome TEXT,"
+    " reason TEXT,"
+    " documents INTEGER,"
+    " lines INTEGER,"
+    " program_version TEXT NOT NULL,"
+    " hash TEXT)",
+    "CREATE TABLE document ("
+    " id INTEGER PRIMARY KEY,"
+    " journal_id INTEGER NOT NULL REFERENCES journal(id),"
+    " number INTEGER NOT NULL,"
+    " version INTEGER NOT NULL,"
+    " date TEXT,"
+    " time TEXT,"
+    " date_word INTEGER NOT NULL,"
+    " time_word INTEGER NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " line_count INTEGER NOT NULL,"
+    " lines BLOB NOT NULL,"
+    " read_id INTEGER NOT NULL REFERENCES journal_read(id),"
+    " sha256 BLOB NOT NULL,"
+    " UNIQUE (journal_id, number, version))",
+    "CREATE INDEX document_read ON document (read_id)",
+    "CREATE TABLE service_line ("
+    " document_id INTEGER NOT NULL REFERENCES document(id),"
+    " position INTEGER NOT NULL,"
+    " bytes BLOB NOT NULL,"
+    " PRIMARY KEY (document_id, position)) WITHOUT ROWID",
+};
+
+QString NowUtc()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+QVariant DateText(quint16 word)
+{
+    try {
+        return Codecs::DecodeDateVuze(word).toString(QStringLiteral("yyyy-MM-dd"));
+    } catch (const std::exception &) {
+        return QVariant(); // a word that names no day
+    }
+}
+
+QVariant TimeText(quint16 word)
+{
+    const int hour = word / 100, minute = word % 100;
+    if (hour > 23 || minute > 59)
+        return QVariant();
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ArchiveDatabase::ArchiveDatabase(const QString &path, const QString &programVersion)
+    : m_path(path)
+    , m_version(programVersion)
+{
+    static std::atomic<int> connections{0};
+    m_connection = QStringLiteral("ejournal-archive-%1").arg(++connections);
+}
+
+ArchiveDatabase::~ArchiveDatabase()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    // What a read that never ended stored is kept.
+    if (m_batchOpen)
+        QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("COMMIT"));
+    m_kept.reset();
+    m_insert.reset();
+    m_service.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void ArchiveDatabase::fail(const QString &reason) const
+{
+    throw JournalFileError(
+        QCoreApplication::translate("ejournal", "The archive \"%1\" could not be used: %2").arg(m_path, reason));
+}
+
+QSqlQuery ArchiveDatabase::run(const char *sql, const QVariantList &values) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(QLatin1String(sql)))
+        fail(q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(q.lastError().text());
+    return q;
+}
+
+void ArchiveDatabase::rollBack() const
+{
+    QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("ROLLBACK"));
+}
+
+void ArchiveDatabase::open()
+{
+    if (m_open)
+        return;
+    const QFileInfo file(m_path);
+    if (!QDir().mkpath(file.absolutePath()))
+        fail(QCoreApplication::translate("ejournal", "its folder cannot be made"));
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid())
+        fail(QCoreApplication::translate("ejournal", "the SQLite driver of Qt (libqt6sql6-sqlite) is not installed"));
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open())
+        fail(db.lastError().text());
+    // The write-ahead log keeps every committed transaction through a killed
+    // process and the database whole through a power loss; readers do not
+    // wait for a writer.
+    // Turning the log on needs the file to itself, and SQLite does not wait
+    // for that: a second program opening a new archive waits here.
+    QElapsedTimer waited;
+    waited.start();
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+        for (;;) {
+            QSqlQuery p(db);
+            if (p.exec(QLatin1String(pragma)))
+                break;
+            const QString code = p.lastError().nativeErrorCode();
+            const bool busy = code == QLatin1String("5") || code == QLatin1String("6");
+            if (!busy || waited.elapsed() > BusyTimeoutMs)
+                fail(p.lastError().text());
+            QThread::msleep(5);
+        }
+    }
+    m_open = true;
+    createSchema();
+}
+
+void ArchiveDatabase::createSchema()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        fail(version.lastError().text());
+    const int found = version.value(0).toInt();
+    version.finish();
+    if (found == SchemaVersion)
+        return;
+    if (found > SchemaVersion)
+        fail(QCoreApplication::translate("ejournal", "it was made by a newer version of the program"));
+    // Two programs starting on a new archive at once: the second waits here
+    // and finds the schema made.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(begin.lastError().text());
+    QSqlQuery again(db);
+    if (!again.exec(QStringLiteral("PRAGMA user_version")) || !again.next())
+        fail(again.lastError().text());
+    if (again.value(0).toInt() == 0) {
+        again.finish();
+        for (const char *statement : Schema) {
+            QSqlQuery q(db);
+            if (!q.exec(QLatin1String(statement))) {
+                const QString error = q.lastError().text();
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                fail(error);
+            }
+        }
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    }
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT")))
+        fail(commit.lastError().text());
+}
+
+std::optional<qint64> ArchiveDatabase::journalId(const ArchivedJournal &journal)
+{
+    QSqlQuery q = run("SELECT id FROM journal WHERE fiscal_memory = ? AND init_date = ? AND init_time = ?",
+                      {journal.fiscalMemory, journal.initDate, journal.initTime});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+std::optional<quint32> ArchiveDatabase::highestNumber(const ArchivedJournal &journal)
+{
+    open();
+    const std::optional<qint64> id = journalId(journal);
+    if (!id)
+        return std::nullopt;
+    QSqlQuery q = run("SELECT MAX(number) FROM document WHERE journal_id = ?", {*id});
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return quint32(q.value(0).toLongLong());
+}
+
+qint64 ArchiveDatabase::missingOf(const ArchivedJournal &journal, qint64 stored)
+{
+    open();
+    const std::optional<qint64> id = journalId(journal);
+    if (!id)
+        return stored;
+    QSqlQuery q = run("SELECT COUNT(DISTINCT number) FROM document WHERE journal_id = ? AND number < ?", {*id, stored});
+    return q.next() ? stored - q.value(0).toLongLong() : stored;
+}
+
+void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRead &read)
+{
+    open();
+    run("BEGIN IMMEDIATE");
+    try {
+        std::optional<qint64> id = journalId(journal);
+        if (!id) {
+            QSqlQuery insert =
+                run("INSERT INTO journal (fiscal_memory, client, init_date, init_time, line_width)"
+                    " VALUES (?, ?, ?, ?, ?)",
+                    {journal.fiscalMemory, journal.client, journal.initDate, journal.initTime, journal.lineWidth});
+            id = insert.lastInsertId().toLongLong();
+        }
+        m_journalId = *id;
+        m_read = {};
+        m_read.fiscalMemory = journal.fiscalMemory;
+        m_read.initDate = journal.initDate;
+        m_read.initTime = journal.initTime;
+        m_read.started = NowUtc();
+        m_read.mode = read.mode;
+        m_read.from = read.from;
+        m_read.to = read.to;
+        m_read.programVersion = m_version;
+        QSqlQuery record =
+            run("INSERT INTO journal_read (journal_id, started, mode, range_from, range_to, program_version)"
+                " VALUES (?, ?, ?, ?, ?, ?)",
+                {m_journalId, m_read.started, read.mode, read.from, read.to, m_version});
+        m_readId = record.lastInsertId().toLongLong();
+        QSqlQuery highest = run("SELECT MAX(number) FROM document WHERE journal_id = ?", {m_journalId});
+        m_highestAtBegin = highest.next() && !highest.value(0).isNull() ? highest.value(0).toLongLong() : -1;
+        highest.finish();
+        run("COMMIT");
+    } catch (...) {
+        rollBack();
+        m_readId = -1;
+        throw;
+    }
+}
+
+QString ArchiveDatabase::store(const ArchivedDocument &document)
+{
+    if (m_readId < 0)
+        return {};
+    const QByteArray hash = ArchiveHashes::DocumentHash(document);
+    if (!m_batchOpen) {
+        run("BEGIN IMMEDIATE");
+        m_batchOpen = true;
+        m_batchAge.start();
+    }
+    QString notice;
+    try {
+        // Past the highest number the journal held when the read began there
+        // is no copy to compare with: the document goes in as the first.
+        // Another program may have put one there since; the table's unique
+        // key says so, and it is compared as any other.
+        if (qint64(document.number) <= m_highestAtBegin || !insertVersion(document, 1, hash, /*mayExist=*/true))
+            notice = storeBesideKept(document, hash);
+        if (m_batchAge.elapsed() >= BatchMs)
+            commitBatch();
+    } catch (...) {
+        m_batchOpen = false;
+        rollBack();
+        throw;
+    }
+    return notice;
+}
+
+bool ArchiveDatabase::insertVersion(const ArchivedDocument &document, qint64 version, const QByteArray &hash,
+                                    bool mayExist)
+{
+    QSqlQuery &insert =
+        prepared(m_insert, "INSERT INTO document (journal_id, number, version, date, time, date_word, time_word,"
+                           " type, line_count, lines, read_id, sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariantList values{m_journalId,
+                              qint64(document.number),
+                              version,
+                              DateText(document.dateWord),
+                              TimeText(document.timeWord),
+                              int(document.dateWord),
+                              int(document.timeWord),
+                              int(document.type),
+                              qint64(document.lines.size()),
+                              document.lines.join(),
+                              m_readId,
+                              hash};
+    for (int i = 0; i < values.size(); ++i)
+        insert.bindValue(i, values[i]);
+    if (!insert.exec()) {
+        // SQLite's constraint codes: the version is there already.
+        if (mayExist && insert.lastError().nativeErrorCode().startsWith(QLatin1String("19")))
+            return false;
+        if (mayExist && insert.lastError().nativeErrorCode() == QLatin1String("2067"))
+            return false;
+        fail(insert.lastError().text());
+    }
+    const qint64 id = insert.lastInsertId().toLongLong();
+    QSqlQuery &service =
+        prepared(m_service, "INSERT INTO service_line (document_id, position, bytes) VALUES (?, ?, ?)");
+    for (qsizetype i = 0; i < document.service.size(); ++i)
+        exec(service, {id, qint64(i), document.service[i]});
+    return true;
+}
+
+QString ArchiveDatabase::storeBesideKept(const ArchivedDocument &document, const QByteArray &hash)
+{
+    // The copies kept, first to last: one equal to this one means nothing new.
+    QSqlQuery &kept = prepared(m_kept, "SELECT sha256, version, read_id FROM document"
+                                       " WHERE journal_id = ? AND number = ? ORDER BY version");
+    exec(kept, {m_journalId, qint64(document.number)});
+    qint64 version = 0, firstReadId = -1;
+    bool same = false;
+    while (kept.next()) {
+        same = same || kept.value(0).toByteArray() == hash;
+        if (version == 0)
+            firstReadId = kept.value(2).toLongLong();
+        version = kept.value(1).toLongLong();
+    }
+    kept.finish();
+    if (same)
+        return {};
+    insertVersion(document, version + 1, hash, false);
+    if (version == 0)
+        return {};
+    QSqlQuery first = run("SELECT started FROM journal_read WHERE id = ?", {firstReadId});
+    const QString day = first.next() ? QDateTime::fromString(first.value(0).toString(), Qt::ISODate)
+                                           .toLocalTime()
+                                           .toString(QStringLiteral("yyyy-MM-dd"))
+                                     : QString();
+    return QCoreApplication::translate("ejournal", "Document %1 differs from the copy read on %2")
+        .arg(document.number)
+        .arg(day);
+}
+
+void ArchiveDatabase::commitBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    run("COMMIT");
+}
+
+QSqlQuery &ArchiveDatabase::prepared(std::optional<QSqlQuery> &query, const char *sql) const
+{
+    if (!query) {
+        query.emplace(QSqlDatabase::database(m_connection, false));
+        if (!query->prepare(QLatin1String(sql))) {
+            const QString error = query->lastError().text();
+            query.reset();
+            fail(error);
+        }
+    }
+    return *query;
+}
+
+void ArchiveDatabase::exec(QSqlQuery &query, const QVariantList &values) const
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        fail(query.lastError().text());
+}
+
+void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
+{
+    if (m_readId < 0)
+        return;
+    const qint64 readId = m_readId;
+    m_readId = -1;
+    try {
+        commitBatch();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    m_read.ended = NowUtc();
+    m_read.outcome = end.outcome;
+    m_read.reason = end.reason;
+    m_read.documents = end.documents;
+    m_read.lines = end.lines;
+    run("BEGIN IMMEDIATE");
+    try {
+        QSqlQuery previous = run("SELECT hash FROM journal_read WHERE journal_id = ? AND id < ? AND hash IS NOT NULL"
+                                 " ORDER BY id DESC LIMIT 1",
+                                 {m_journalId, readId});
+        const QString previousHash = previous.next() ? previous.value(0).toString() : QString();
+        previous.finish();
+        QList<QByteArray> stored;
+        {
+            QSqlQuery documents =
+                run("SELECT sha256 FROM document WHERE read_id = ? ORDER BY number, version", {readId});
+            while (documents.next())
+                stored << documents.value(0).toByteArray();
+        }
+        const QString hash = ArchiveHashes::ReadHash(previousHash, m_read, stored);
+        QSqlQuery update =
+            run("UPDATE journal_read SET ended = ?, outcome = ?, reason = ?, documents = ?, lines = ?, hash = ?"
+                " WHERE id = ?",
+                {m_read.ended, end.outcome, end.reason, end.documents, end.lines, hash, readId});
+        run("COMMIT");
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ArchiveHashes.h"
+#include "journal/ReadArchive.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The archive's database, an SQLite file, used from one thread: the
+// schema, a read's record, its documents. Opened at its first use. The
+// documents stored are committed together, at most 50 ms after the first of
+// them and when commitBatch() is asked, so a program killed in the middle
+// of a read loses only what came in its last moments, and the database is
+// never left damaged (SQLite's write-ahead log). Several processes share
+// one file: SQLite locks it, and a writer waits for another's transaction.
+// Every call throws JournalFileError, naming the file and the reason.
+class ArchiveDatabase
+{
+public:
+    // programVersion goes into every read's record.
+    ArchiveDatabase(const QString &path, const QString &programVersion);
+    ~ArchiveDatabase();
+    ArchiveDatabase(const ArchiveDatabase &) = delete;
+    ArchiveDatabase &operator=(const ArchiveDatabase &) = delete;
+
+    QString path() const { return m_path; }
+
+    std::optional<quint32> highestNumber(const ArchivedJournal &journal);
+    void beginRead(const ArchivedJournal &journal, const ArchivedRead &read);
+    // Empty, or what the copy kept says of it ("Document 120 differs ...").
+    QString store(const ArchivedDocument &document);
+    // Commits what was stored since the last commit.
+    void commitBatch();
+    // True when documents wait for their commit, and how long the first has.
+    bool batchOpen() const { return m_batchOpen; }
+    qint64 batchAgeMs() const { return m_batchOpen ? m_batchAge.elapsed() : 0; }
+    void endRead(const ArchivedReadEnd &end);
+    qint64 missingOf(const ArchivedJournal &journal, qint64 stored);
+
+private:
+    void open();
+    void createSchema();
+    std::optional<qint64> journalId(const ArchivedJournal &journal);
+    [[noreturn]] void fail(const QString &reason) const;
+    // One statement with its values, run; thrown when it fails.
+    QSqlQuery run(const char *sql, const QVariantList &values = {}) const;
+    void rollBack() const;
+    // A statement prepared once and run for every document.
+    QSqlQuery &prepared(std::optional<QSqlQuery> &query, const char *sql) const;
+    void exec(QSqlQuery &query, const QVariantList &values) const;
+    // False when mayExist and the version is there already.
+    bool insertVersion(const ArchivedDocument &document, qint64 version, const QByteArray &hash, bool mayExist);
+    // Compares with the copies kept; empty, or the notice of a differing one.
+    QString storeBesideKept(const ArchivedDocument &document, const QByteArray &hash);
+
+    QString m_path;
+    QString m_version;
+    QString m_connection;
+    bool m_open = false;
+    // The open read.
+    qint64 m_journalId = -1;
+    qint64 m_readId = -1;
+    qint64 m_highestAtBegin = -1; // the journal's highest number when the read began
+    ArchiveHashes::ReadRecord m_read;
+    // The documents stored since the last commit.
+    bool m_batchOpen = false;
+    QElapsedTimer m_batchAge;
+    std::optional<QSqlQuery> m_kept, m_insert, m_service;
+};
