@@ -80,9 +80,10 @@ QString ReaderUsage()
                .arg(DeviceOptionNames(QStringLiteral("|")))
            + OptionsHelp(line.parser)
            + QStringLiteral("\n"
-                            "Exit status: 0 done, 1 no journal device found or opened, 2 bad arguments,\n"
-                            "3 the search ended on an error answer, a time-out, a lost device, another\n"
-                            "journal attached, lines of another device type, or a file or standard output\n"
+                            "Exit status: 0 done (or nothing new for --new), 1 no journal device found or\n"
+                            "opened, 2 bad arguments, 3 the search ended on an error answer, a time-out, a\n"
+                            "lost device, another journal attached, lines of another device type, another\n"
+                            "read writing the same journal file, or a file, the archive or standard output\n"
                             "that could not be written, 4 the search did not start (no stored documents),\n"
                             "130 ended by SIGINT (Ctrl+C), 143 ended by SIGTERM; the lines received so far\n"
                             "are kept.\n"

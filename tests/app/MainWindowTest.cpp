@@ -381,6 +381,24 @@ TEST(MainWindow, NewSinceLastReadReadsWhatTheArchiveLacks)
     EXPECT_TRUE(Control<QRadioButton>(gui.main, "AllRadio")->isChecked());
 }
 
+// A copy that differs from the archived one is said in a box at the end of
+// the read, once, and the read still ends as a read that succeeded.
+TEST(MainWindow, ADocumentThatDiffersFromItsArchivedCopyIsSaid)
+{
+    GuiRig gui(withDocuments(60));
+    gui.main->show();
+    gui.tick();
+    Control<QRadioButton>(gui.main, "AllRadio")->click();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    gui.usb->journal().setAlteredDocument(5);
+    gui.dialogs.shown.clear();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    const QString said = QStringLiteral("warning: Document 5 differs from the copy read on %1")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(gui.dialogs.shown, (QStringList{said, QStringLiteral("information: Done")}));
+    EXPECT_TRUE(Control<QLabel>(gui.main, "StatusPanel0")->text().startsWith(QStringLiteral("Found 60 documents")));
+}
+
 TEST(MainWindow, AllAboveFiveThousandAsksFirst)
 {
     for (bool yes : {false, true}) {
