@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -455,4 +456,124 @@ void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
         rollBack();
         throw;
     }
+}
+
+QList<ArchiveJournalSummary> ArchiveDatabase::journals()
+{
+    open();
+    QList<ArchiveJournalSummary> out;
+    QSqlQuery q = run("SELECT j.id, j.fiscal_memory, j.client, j.init_date, j.init_time, j.line_width,"
+                      " (SELECT count(DISTINCT number) FROM document d WHERE d.journal_id = j.id),"
+                      " (SELECT min(number) FROM document d WHERE d.journal_id = j.id),"
+                      " (SELECT max(number) FROM document d WHERE d.journal_id = j.id),"
+                      " (SELECT date FROM document d WHERE d.journal_id = j.id ORDER BY number, version LIMIT 1),"
+                      " (SELECT date FROM document d WHERE d.journal_id = j.id ORDER BY number DESC, version LIMIT 1),"
+                      " (SELECT max(started) FROM journal_read r WHERE r.journal_id = j.id)"
+                      " FROM journal j ORDER BY j.fiscal_memory, j.id");
+    while (q.next()) {
+        ArchiveJournalSummary s;
+        s.id = q.value(0).toLongLong();
+        s.journal.fiscalMemory = q.value(1).toString();
+        s.journal.client = q.value(2).toString();
+        s.journal.initDate = q.value(3).toString();
+        s.journal.initTime = q.value(4).toString();
+        s.journal.lineWidth = q.value(5).toInt();
+        s.documents = q.value(6).toLongLong();
+        s.firstNumber = q.value(7).isNull() ? -1 : q.value(7).toLongLong();
+        s.lastNumber = q.value(8).isNull() ? -1 : q.value(8).toLongLong();
+        s.firstDate = q.value(9).toString();
+        s.lastDate = q.value(10).toString();
+        s.lastRead = q.value(11).toString();
+        out << s;
+    }
+    return out;
+}
+
+ArchiveCheck ArchiveDatabase::check(const ArchiveJournalSummary &journal)
+{
+    open();
+    ArchiveCheck c;
+    c.summary = journal;
+    // Service lines by document, for the content hashes.
+    QHash<qint64, QList<QByteArray>> service;
+    {
+        QSqlQuery q = run("SELECT s.document_id, s.bytes FROM service_line s JOIN document d ON d.id = s.document_id"
+                          " WHERE d.journal_id = ? ORDER BY s.document_id, s.position",
+                          {journal.id});
+        while (q.next())
+            service[q.value(0).toLongLong()] << q.value(1).toByteArray();
+    }
+    QSqlQuery q = run("SELECT id, number, version, date_word, time_word, type, line_count, lines, sha256, date, time"
+                      " FROM document WHERE journal_id = ? ORDER BY number, version",
+                      {journal.id});
+    qint64 previousNumber = -1;
+    QString previousWhen;
+    while (q.next()) {
+        const qint64 number = q.value(1).toLongLong();
+        const qint64 version = q.value(2).toLongLong();
+        ArchivedDocument d;
+        d.number = quint32(number);
+        d.dateWord = quint16(q.value(3).toInt());
+        d.timeWord = quint16(q.value(4).toInt());
+        d.type = quint8(q.value(5).toInt());
+        const qint64 lineCount = q.value(6).toLongLong();
+        const QByteArray lines = q.value(7).toByteArray();
+        const int width = qMax(1, journal.journal.lineWidth);
+        for (qint64 i = 0; i < lineCount; ++i)
+            d.lines << lines.mid(i * width, width);
+        d.service = service.value(q.value(0).toLongLong());
+        if (ArchiveHashes::DocumentHash(d) != q.value(8).toByteArray() || lines.size() != lineCount * width)
+            c.changedDocuments << std::pair{number, version};
+        if (version > 1) {
+            if (c.twoVersions.isEmpty() || c.twoVersions.last() != number)
+                c.twoVersions << number;
+            continue;
+        }
+        if (previousNumber >= 0 && number > previousNumber + 1)
+            c.gaps << std::pair{previousNumber + 1, number - 1};
+        // Dates as the document words give them, compared as text (yyyy-MM-dd HH:MM).
+        const QString when = q.value(9).toString() + QLatin1Char(' ') + q.value(10).toString();
+        if (!previousWhen.isEmpty() && !q.value(9).isNull() && when < previousWhen)
+            c.datesBackwards << number;
+        if (!q.value(9).isNull())
+            previousWhen = when;
+        previousNumber = number;
+    }
+    q.finish();
+
+    // The reads, each chained to the one before it.
+    QSqlQuery reads = run("SELECT id, started, ended, mode, range_from, range_to, outcome, reason, documents, lines,"
+                          " program_version, hash FROM journal_read WHERE journal_id = ? ORDER BY id",
+                          {journal.id});
+    QString previousHash;
+    while (reads.next()) {
+        const qint64 id = reads.value(0).toLongLong();
+        if (reads.value(11).isNull()) {
+            c.unfinishedReads << id;
+            continue;
+        }
+        ArchiveHashes::ReadRecord r;
+        r.fiscalMemory = journal.journal.fiscalMemory;
+        r.initDate = journal.journal.initDate;
+        r.initTime = journal.journal.initTime;
+        r.started = reads.value(1).toString();
+        r.ended = reads.value(2).toString();
+        r.mode = reads.value(3).toString();
+        r.from = reads.value(4).toString();
+        r.to = reads.value(5).toString();
+        r.outcome = reads.value(6).toString();
+        r.reason = reads.value(7).toString();
+        r.documents = reads.value(8).toLongLong();
+        r.lines = reads.value(9).toLongLong();
+        r.programVersion = reads.value(10).toString();
+        QList<QByteArray> stored;
+        QSqlQuery documents = run("SELECT sha256 FROM document WHERE read_id = ? ORDER BY number, version", {id});
+        while (documents.next())
+            stored << documents.value(0).toByteArray();
+        const QString hash = reads.value(11).toString();
+        if (ArchiveHashes::ReadHash(previousHash, r, stored) != hash)
+            c.brokenReads << id;
+        previousHash = hash;
+    }
+    return c;
 }

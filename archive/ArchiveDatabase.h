@@ -18,6 +18,34 @@
 // never left damaged (SQLite's write-ahead log). Several processes share
 // one file: SQLite locks it, and a writer waits for another's transaction.
 // Every call throws JournalFileError, naming the file and the reason.
+// A journal as the archive holds it.
+struct ArchiveJournalSummary
+{
+    qint64 id = -1;
+    ArchivedJournal journal;
+    qint64 documents = 0; // numbers held
+    qint64 firstNumber = -1, lastNumber = -1;
+    QString firstDate, lastDate; // yyyy-MM-dd of the first and last held
+    QString lastRead;            // when the last read started, ISO 8601 UTC
+};
+
+// What a check of one journal found.
+struct ArchiveCheck
+{
+    ArchiveJournalSummary summary;
+    QList<std::pair<qint64, qint64>> gaps;             // numbers missing between the first and the last held
+    QList<qint64> datesBackwards;                      // documents dated before the document before them
+    QList<qint64> twoVersions;                         // documents kept with other content too
+    QList<std::pair<qint64, qint64>> changedDocuments; // number, version whose content does not hold its hash
+    QList<qint64> brokenReads;                         // reads whose chained hash does not hold
+    QList<qint64> unfinishedReads;                     // reads that never ended (killed): no hash to check
+    bool whole() const
+    {
+        return gaps.isEmpty() && datesBackwards.isEmpty() && twoVersions.isEmpty() && changedDocuments.isEmpty()
+               && brokenReads.isEmpty();
+    }
+};
+
 class ArchiveDatabase
 {
 public:
@@ -40,6 +68,11 @@ public:
     qint64 batchAgeMs() const { return m_batchOpen ? m_batchAge.elapsed() : 0; }
     void endRead(const ArchivedReadEnd &end);
     qint64 missingOf(const ArchivedJournal &journal, qint64 stored);
+
+    // Every journal held, by fiscal memory number and age.
+    QList<ArchiveJournalSummary> journals();
+    // Checks one journal: numbers, dates, versions, hashes.
+    ArchiveCheck check(const ArchiveJournalSummary &journal);
 
 private:
     void open();

@@ -48,6 +48,13 @@ struct ReaderCommandLine
                              QStringLiteral("Read the documents of a date and time range: FROM_DATE FROM_TIME TO_DATE "
                                             "TO_TIME (YYYY-MM-DD HH:MM:SS).")};
     QCommandLineOption all{QStringLiteral("all"), QStringLiteral("Read every stored document.")};
+    QCommandLineOption listArchive{QStringLiteral("list-archive"),
+                                   QStringLiteral("List the journals the archive holds, without a device.")};
+    QCommandLineOption verify{QStringLiteral("verify"),
+                              QStringLiteral("Check a journal the archive holds, without a device: gaps in the "
+                                             "numbers, dates that go back, documents read with two contents, "
+                                             "hashes that do not hold. Exit 5 when anything is found."),
+                              QStringLiteral("FISCAL_NO")};
     QCommandLineOption newOnes{QStringLiteral("new"),
                                QStringLiteral("Read the documents after the highest number the archive holds of the "
                                               "attached journal.")};
@@ -59,7 +66,7 @@ struct ReaderCommandLine
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, info, numbers, dates, all,
-                           newOnes, help, version});
+                           newOnes, listArchive, verify, help, version});
     }
 };
 
@@ -73,18 +80,21 @@ QString ReaderUsage()
                "                     [--device-type %1] [--directory DIR] [--decoded] [--trace] [--json] [--quiet]\n"
                "                     [--archive FILE | --no-archive]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
-               "--all | --new)\n"
+               "--all | --new |\n"
+               "                      --list-archive | --verify FISCAL_NO)\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
                "\n")
                .arg(DeviceOptionNames(QStringLiteral("|")))
            + OptionsHelp(line.parser)
            + QStringLiteral("\n"
-                            "Exit status: 0 done (or nothing new for --new), 1 no journal device found or\n"
-                            "opened, 2 bad arguments, 3 the search ended on an error answer, a time-out, a\n"
+                            "Exit status: 0 done (or nothing new for --new, or a whole journal for\n"
+                            "--verify), 1 no journal device found or opened, 2 bad arguments, 3 the search ended on an "
+                            "error answer, a time-out, a\n"
                             "lost device, another journal attached, lines of another device type, another\n"
                             "read writing the same journal file, or a file, the archive or standard output\n"
                             "that could not be written, 4 the search did not start (no stored documents),\n"
+                            "5 --verify found a gap, a date that goes back, two versions or a broken hash,\n"
                             "130 ended by SIGINT (Ctrl+C), 143 ended by SIGTERM; the lines received so far\n"
                             "are kept.\n"
                             "\n"
@@ -129,9 +139,13 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
 
     const QStringList values = p.positionalArguments();
     const int verbs = int(p.isSet(line.info)) + int(p.isSet(line.numbers)) + int(p.isSet(line.dates))
-                      + int(p.isSet(line.all)) + int(p.isSet(line.newOnes));
+                      + int(p.isSet(line.all)) + int(p.isSet(line.newOnes)) + int(p.isSet(line.listArchive))
+                      + int(p.isSet(line.verify));
     if (verbs != 1)
-        return fail(error, QStringLiteral("give exactly one of --info, --numbers, --dates, --all, --new"));
+        return fail(error, QStringLiteral("give exactly one of --info, --numbers, --dates, --all, --new, "
+                                          "--list-archive, --verify"));
+    if ((p.isSet(line.listArchive) || p.isSet(line.verify)) && o.noArchive)
+        return fail(error, QStringLiteral("--list-archive and --verify read the archive: they need it"));
     if (p.isSet(line.newOnes) && o.noArchive)
         return fail(error, QStringLiteral("--new reads what the archive lacks: it needs the archive"));
     const int wanted = p.isSet(line.numbers) ? 2 : p.isSet(line.dates) ? 4 : 0;
@@ -148,6 +162,11 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
         o.verb = ReaderOptions::Verb::All;
     } else if (p.isSet(line.newOnes)) {
         o.verb = ReaderOptions::Verb::New;
+    } else if (p.isSet(line.listArchive)) {
+        o.verb = ReaderOptions::Verb::ListArchive;
+    } else if (p.isSet(line.verify)) {
+        o.verb = ReaderOptions::Verb::Verify;
+        o.fiscalMemory = p.value(line.verify);
     } else if (p.isSet(line.numbers)) {
         o.verb = ReaderOptions::Verb::Numbers;
         o.fromNumber = values[0];

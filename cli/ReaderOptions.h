@@ -12,7 +12,7 @@
 // What the headless reader was asked to do.
 struct ReaderOptions
 {
-    enum class Verb { None, Info, Numbers, Dates, All, New };
+    enum class Verb { None, Info, Numbers, Dates, All, New, ListArchive, Verify };
 
     bool simulator = false;
     // The simulated journal; its device type is also the type a journal on
@@ -30,6 +30,7 @@ struct ReaderOptions
 
     Verb verb = Verb::None;
     QString fromNumber, toNumber; // kept as typed: the search checks them
+    QString fiscalMemory;         // --verify's journal
     QDate fromDate, toDate;
     QTime fromTime, toTime;
 };

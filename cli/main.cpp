@@ -1,3 +1,4 @@
+#include "ArchiveReports.h"
 #include "ConsolePort.h"
 #include "HeadlessReader.h"
 #include "archive/JournalArchive.h"
@@ -33,6 +34,13 @@ int main(int argc, char *argv[])
         std::printf("ejournal-read %s\n", EJOURNAL_VERSION);
         return HeadlessReader::ExitDone;
     }
+
+    // The archive alone: no device is looked for.
+    const QString archivePath = options->archive.isEmpty() ? JournalArchive::defaultPath() : options->archive;
+    if (options->verb == ReaderOptions::Verb::ListArchive)
+        return ArchiveReports::List(archivePath, options->json, stdout);
+    if (options->verb == ReaderOptions::Verb::Verify)
+        return ArchiveReports::Verify(archivePath, options->fiscalMemory, options->json, stdout);
 
     std::unique_ptr<SIUSBXP> backend;
     if (options->simulator) {

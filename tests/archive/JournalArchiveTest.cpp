@@ -301,4 +301,90 @@ TEST_F(ArchiveTest, TwoReadersInOneFolderNeverWriteOneFileTogether)
         << "a lock was left behind";
 }
 
+// The archive without the device: what it holds, and whether a journal in
+// it is whole, as a checker of the numbers would ask.
+TEST_F(ArchiveTest, ListAndVerifySayWhatTheArchiveHoldsAndWhatIsNotWhole)
+{
+    // Read in two locales: one journal, whatever the language.
+    QProcess bosnian;
+    QStringList env = QProcess::systemEnvironment();
+    env << QStringLiteral("LC_ALL=bs_BA.UTF-8") << QStringLiteral("LANG=bs_BA.UTF-8");
+    bosnian.setEnvironment(env);
+    bosnian.start(QStringLiteral(EJOURNAL_READ_PATH),
+                  Simulated(60, withArchive()
+                                    + QStringList{QStringLiteral("--numbers"), QStringLiteral("0"),
+                                                  QStringLiteral("19"), QStringLiteral("--directory"), dir.path()}));
+    ASSERT_TRUE(bosnian.waitForFinished(60000));
+    ASSERT_EQ(Reader(Simulated(60, withArchive()
+                                       + QStringList{QStringLiteral("--numbers"), QStringLiteral("25"),
+                                                     QStringLiteral("59")}),
+                     dir.path())
+                  .status,
+              0);
+    const ProgramRun list = Reader(withArchive() + QStringList{QStringLiteral("--list-archive")}, dir.path());
+    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+    const QStringList journals = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(journals.size(), 1) << list.out.toStdString();
+    EXPECT_TRUE(journals[0].contains(
+        QRegularExpression(QStringLiteral("initialised \\d{4}-\\d\\d-\\d\\d 09:05:00  55 documents, 0 to 59, "))))
+        << journals[0].toStdString();
+    const QString fiscal = journals[0].section(QLatin1Char(' '), 0, 0);
+
+    struct Case
+    {
+        const char *name;
+        const char *sql; // run with sqlite3 before the check
+        int status;
+        const char *said; // a line of the report
+    } cases[] = {
+        {"a gap read", "", 5,
+         "documents 20 to 24 are missing; if the device still holds them, ejournal-read --numbers 20 24 reads "
+         "them into the archive"},
+        {"a row deleted", "DELETE FROM document WHERE number = 40", 5,
+         "document 40 is missing; if the device still holds it, ejournal-read --numbers 40 40 reads it into the "
+         "archive"},
+        {"lines changed", "UPDATE document SET lines = X'41' || substr(lines, 2) WHERE number = 7", 5,
+         "document 7 (version 1) does not match its hash: it was changed outside the program"},
+        {"a read changed", "UPDATE journal_read SET documents = 99 WHERE id = 1", 5,
+         "read 1 does not match its chained hash: the archive was changed outside the program"},
+    };
+    for (const Case &c : cases) {
+        if (*c.sql)
+            Sql(archive, QString::fromLatin1(c.sql));
+        const ProgramRun r = Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal}, dir.path());
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.split(QLatin1Char('\n')).contains(QLatin1String(c.said))) << c.name << "\n"
+                                                                                    << r.out.toStdString();
+        EXPECT_TRUE(r.out.endsWith(QLatin1String("The journal is not whole.\n"))) << c.name;
+    }
+    const ProgramRun json =
+        Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal, QStringLiteral("--json")}, dir.path());
+    EXPECT_EQ(json.status, 5);
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"missing\":[[20,24],[40,40]]"))) << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"changed_documents\":[[7,1]]"))) << json.out.toStdString();
+    // The read changed, and the read whose document was deleted.
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"broken_reads\":[1,2]"))) << json.out.toStdString();
+    EXPECT_TRUE(json.out.endsWith(QLatin1String("\"whole\":false}\n")));
+
+    // A journal read whole, and read again: whole; an unknown one is a mistake.
+    QTemporaryDir other;
+    const QString whole = other.filePath(QStringLiteral("whole.sqlite"));
+    for (int i = 0; i < 2; ++i)
+        Reader(Simulated(30, {QStringLiteral("--archive"), whole, QStringLiteral("--all")}), other.path());
+    const ProgramRun ok =
+        Reader({QStringLiteral("--archive"), whole, QStringLiteral("--verify"), fiscal}, other.path());
+    EXPECT_EQ(ok.status, 0) << ok.out.toStdString();
+    EXPECT_TRUE(ok.out.endsWith(QLatin1String("The journal is whole.\n"))) << ok.out.toStdString();
+    const ProgramRun unknown = Reader(
+        {QStringLiteral("--archive"), whole, QStringLiteral("--verify"), QStringLiteral("XX000000")}, other.path());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains(QLatin1String("The archive holds no journal XX000000.")))
+        << unknown.err.toStdString();
+    const ProgramRun none = Reader(
+        {QStringLiteral("--archive"), other.filePath(QStringLiteral("none.sqlite")), QStringLiteral("--list-archive")},
+        other.path());
+    EXPECT_EQ(none.status, 3);
+    EXPECT_FALSE(QFile::exists(other.filePath(QStringLiteral("none.sqlite")))) << "an archive made by looking";
+}
+
 } // namespace
