@@ -116,6 +116,7 @@ ArchiveDatabase::~ArchiveDatabase()
     m_kept.reset();
     m_insert.reset();
     m_service.reset();
+    m_versions.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -522,7 +523,10 @@ ArchiveCheck ArchiveDatabase::check(const ArchiveJournalSummary &journal)
         for (qint64 i = 0; i < lineCount; ++i)
             d.lines << lines.mid(i * width, width);
         d.service = service.value(q.value(0).toLongLong());
-        if (ArchiveHashes::DocumentHash(d) != q.value(8).toByteArray() || lines.size() != lineCount * width)
+        // The date and time columns are the words' text, kept for sqlite3's
+        // users; the hash holds the words, so the text is checked by them.
+        if (ArchiveHashes::DocumentHash(d) != q.value(8).toByteArray() || lines.size() != lineCount * width
+            || q.value(9) != DateText(d.dateWord) || q.value(10) != TimeText(d.timeWord))
             c.changedDocuments << std::pair{number, version};
         if (version > 1) {
             if (c.twoVersions.isEmpty() || c.twoVersions.last() != number)
@@ -540,6 +544,15 @@ ArchiveCheck ArchiveDatabase::check(const ArchiveJournalSummary &journal)
         previousNumber = number;
     }
     q.finish();
+
+    // A read deleted outside the program leaves its documents behind.
+    {
+        QSqlQuery gone = run("SELECT DISTINCT read_id FROM document d WHERE journal_id = ? AND NOT EXISTS"
+                             " (SELECT 1 FROM journal_read r WHERE r.id = d.read_id) ORDER BY read_id",
+                             {journal.id});
+        while (gone.next())
+            c.missingReads << gone.value(0).toLongLong();
+    }
 
     // The reads, each chained to the one before it.
     QSqlQuery reads = run("SELECT id, started, ended, mode, range_from, range_to, outcome, reason, documents, lines,"
@@ -576,4 +589,69 @@ ArchiveCheck ArchiveDatabase::check(const ArchiveJournalSummary &journal)
         previousHash = hash;
     }
     return c;
+}
+
+QList<StoredDocument> ArchiveDatabase::documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to)
+{
+    open();
+    QList<StoredDocument> out;
+    QHash<qint64, qsizetype> byId;
+    QSqlQuery q = run("SELECT d.id, d.number, d.version, d.date_word, d.time_word, d.type, d.line_count, d.lines"
+                      " FROM document d WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
+                      " AND d.version = (SELECT max(version) FROM document e"
+                      "  WHERE e.journal_id = d.journal_id AND e.number = d.number)"
+                      " ORDER BY d.number",
+                      {journal.id, from, to});
+    const int width = qMax(1, journal.journal.lineWidth);
+    while (q.next()) {
+        StoredDocument s;
+        s.version = q.value(2).toLongLong();
+        s.document.number = quint32(q.value(1).toLongLong());
+        s.document.dateWord = quint16(q.value(3).toInt());
+        s.document.timeWord = quint16(q.value(4).toInt());
+        s.document.type = quint8(q.value(5).toInt());
+        const QByteArray lines = q.value(7).toByteArray();
+        for (qint64 i = 0; i < q.value(6).toLongLong(); ++i)
+            s.document.lines << lines.mid(i * width, width);
+        byId.insert(q.value(0).toLongLong(), out.size());
+        out << s;
+    }
+    q.finish();
+    if (!byId.isEmpty()) {
+        QSqlQuery service = run("SELECT s.document_id, s.bytes FROM service_line s JOIN document d"
+                                " ON d.id = s.document_id WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
+                                " ORDER BY s.document_id, s.position",
+                                {journal.id, from, to});
+        while (service.next()) {
+            const auto at = byId.constFind(service.value(0).toLongLong());
+            if (at != byId.constEnd())
+                out[*at].document.service << service.value(1).toByteArray();
+        }
+    }
+    return out;
+}
+
+std::optional<std::pair<qint64, qint64>> ArchiveDatabase::numbersBetween(const ArchiveJournalSummary &journal,
+                                                                         quint32 fromKey, quint32 toKey)
+{
+    open();
+    QSqlQuery q = run("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND version = 1"
+                      " AND (date_word * 65536 + time_word) BETWEEN ? AND ?",
+                      {journal.id, qint64(fromKey), qint64(toKey)});
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return std::pair{q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+QList<QByteArray> ArchiveDatabase::versionsOf(const ArchiveJournalSummary &journal, qint64 number)
+{
+    open();
+    QSqlQuery &query =
+        prepared(m_versions, "SELECT lines FROM document WHERE journal_id = ? AND number = ? ORDER BY version");
+    exec(query, {journal.id, number});
+    QList<QByteArray> out;
+    while (query.next())
+        out << query.value(0).toByteArray();
+    query.finish();
+    return out;
 }

@@ -39,11 +39,19 @@ struct ArchiveCheck
     QList<std::pair<qint64, qint64>> changedDocuments; // number, version whose content does not hold its hash
     QList<qint64> brokenReads;                         // reads whose chained hash does not hold
     QList<qint64> unfinishedReads;                     // reads that never ended (killed): no hash to check
+    QList<qint64> missingReads;                        // reads whose documents are held but whose record is gone
     bool whole() const
     {
         return gaps.isEmpty() && datesBackwards.isEmpty() && twoVersions.isEmpty() && changedDocuments.isEmpty()
-               && brokenReads.isEmpty();
+               && brokenReads.isEmpty() && missingReads.isEmpty();
     }
+};
+
+// A document read back: its latest version.
+struct StoredDocument
+{
+    ArchivedDocument document;
+    qint64 version = 1;
 };
 
 class ArchiveDatabase
@@ -73,6 +81,15 @@ public:
     QList<ArchiveJournalSummary> journals();
     // Checks one journal: numbers, dates, versions, hashes.
     ArchiveCheck check(const ArchiveJournalSummary &journal);
+    // The latest version of each document numbered from .. to, by number.
+    QList<StoredDocument> documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to);
+    // The lines of every version kept of a document, one after the other.
+    QList<QByteArray> versionsOf(const ArchiveJournalSummary &journal, qint64 number);
+    // The first and last number of the documents whose date and time words
+    // (date << 16 | time) lie in [fromKey, toKey], as the device answers a
+    // range; none when no document does.
+    std::optional<std::pair<qint64, qint64>> numbersBetween(const ArchiveJournalSummary &journal, quint32 fromKey,
+                                                            quint32 toKey);
 
 private:
     void open();
@@ -102,5 +119,5 @@ private:
     // The documents stored since the last commit.
     bool m_batchOpen = false;
     QElapsedTimer m_batchAge;
-    std::optional<QSqlQuery> m_kept, m_insert, m_service;
+    std::optional<QSqlQuery> m_kept, m_insert, m_service, m_versions;
 };

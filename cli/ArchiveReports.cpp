@@ -1,9 +1,14 @@
 #include "ArchiveReports.h"
 
 #include "archive/ArchiveDatabase.h"
-#include "JsonLines.h"
+#include "archive/ArchivedResult.h"
+#include "archive/JournalCheck.h"
+#include "journal/DocumentIndex.h"
+#include "journal/FileNaming.h"
 #include "journal/JournalFile.h"
+#include "JsonLines.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ArchiveReports {
@@ -70,19 +75,6 @@ void AppendSummary(QByteArray &o, const ArchiveJournalSummary &s)
     AppendField(o, "last_read", s.lastRead);
 }
 
-QString SummaryLine(const ArchiveJournalSummary &s)
-{
-    QString line = QStringLiteral("%1  client %2  initialised %3 %4  %5 documents")
-                       .arg(s.journal.fiscalMemory, s.journal.client, s.journal.initDate, s.journal.initTime)
-                       .arg(s.documents);
-    if (s.documents > 0)
-        line +=
-            QStringLiteral(", %1 to %2, %3 to %4").arg(s.firstNumber).arg(s.lastNumber).arg(s.firstDate, s.lastDate);
-    if (!s.lastRead.isEmpty())
-        line += QStringLiteral("  last read %1").arg(s.lastRead);
-    return line;
-}
-
 } // namespace
 
 int List(const QString &archive, bool json, std::FILE *out)
@@ -98,7 +90,7 @@ int List(const QString &archive, bool json, std::FILE *out)
                 o += "}\n";
                 std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
             } else {
-                std::fprintf(out, "%s\n", SummaryLine(s).toLocal8Bit().constData());
+                std::fprintf(out, "%s\n", JournalCheck::SummaryLine(s).toLocal8Bit().constData());
             }
         }
     } catch (const JournalFileError &e) {
@@ -108,7 +100,7 @@ int List(const QString &archive, bool json, std::FILE *out)
     return Flush(out);
 }
 
-int Verify(const QString &archive, const QString &fiscalMemory, bool json, std::FILE *out)
+int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, bool json, std::FILE *out)
 {
     if (!Exists(archive))
         return ExitFailed;
@@ -120,7 +112,8 @@ int Verify(const QString &archive, const QString &fiscalMemory, bool json, std::
                 continue;
             found = true;
             const ArchiveCheck c = database.check(s);
-            whole = whole && c.whole();
+            const JournalFileCheck file = JournalCheck::CheckJournalFile(database, s, folder);
+            whole = whole && JournalCheck::Whole(c, file);
             if (json) {
                 QByteArray o = "{";
                 AppendSummary(o, s);
@@ -147,41 +140,19 @@ int Verify(const QString &archive, const QString &fiscalMemory, bool json, std::
                 pairs("changed_documents", c.changedDocuments);
                 list("broken_reads", c.brokenReads);
                 list("unfinished_reads", c.unfinishedReads);
-                o += c.whole() ? ",\"whole\":true}\n" : ",\"whole\":false}\n";
+                list("missing_reads", c.missingReads);
+                if (!file.fileName.isEmpty()) {
+                    AppendField(o, "journal_file", file.fileName);
+                    if (!file.problem.isEmpty())
+                        AppendField(o, "journal_file_problem", file.problem);
+                    list("journal_file_not_held", file.notHeld);
+                    list("journal_file_differing", file.differing);
+                }
+                o += JournalCheck::Whole(c, file) ? ",\"whole\":true}\n" : ",\"whole\":false}\n";
                 std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
                 continue;
             }
-            QStringList lines{SummaryLine(s)};
-            // --new goes on after the highest number held: a gap below it is
-            // filled by reading its numbers.
-            for (const auto &[from, to] : c.gaps) {
-                lines << (from == to
-                              ? QStringLiteral("document %1 is missing; if the device still holds it, "
-                                               "ejournal-read --numbers %1 %2 reads it into the archive")
-                              : QStringLiteral("documents %1 to %2 are missing; if the device still holds "
-                                               "them, ejournal-read --numbers %1 %2 reads them into the archive"))
-                             .arg(from)
-                             .arg(to);
-            }
-            for (qint64 n : c.datesBackwards)
-                lines << QStringLiteral("document %1 is dated before the document before it").arg(n);
-            for (qint64 n : c.twoVersions)
-                lines << QStringLiteral("document %1 was read with two different contents; both are kept").arg(n);
-            for (const auto &[n, version] : c.changedDocuments)
-                lines << QStringLiteral("document %1 (version %2) does not match its hash: it was changed outside "
-                                        "the program")
-                             .arg(n)
-                             .arg(version);
-            for (qint64 id : c.brokenReads)
-                lines << QStringLiteral("read %1 does not match its chained hash: the archive was changed outside "
-                                        "the program")
-                             .arg(id);
-            for (qint64 id : c.unfinishedReads)
-                lines << QStringLiteral("read %1 never ended (the program was killed); its documents are checked, "
-                                        "it has no hash")
-                             .arg(id);
-            lines << (c.whole() ? QStringLiteral("The journal is whole.")
-                                : QStringLiteral("The journal is not whole."));
+            const QStringList lines = JournalCheck::ReportLines(c, file);
             std::fprintf(out, "%s\n", lines.join(QLatin1Char('\n')).toLocal8Bit().constData());
         }
     } catch (const JournalFileError &e) {
@@ -195,6 +166,63 @@ int Verify(const QString &archive, const QString &fiscalMemory, bool json, std::
     if (const int status = Flush(out))
         return status;
     return whole ? ExitDone : ExitFound;
+}
+
+int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE *out)
+{
+    if (!Exists(archive))
+        return ExitFailed;
+    SearchRequest request;
+    request.mode = options.verb == ReaderOptions::Verb::Numbers ? SearchRequest::Mode::ByNumbers
+                   : options.verb == ReaderOptions::Verb::Dates ? SearchRequest::Mode::ByDates
+                                                                : SearchRequest::Mode::All;
+    request.fromNumber = options.fromNumber;
+    request.toNumber = options.toNumber;
+    request.fromDate = options.fromDate;
+    request.fromTime = options.fromTime;
+    request.toDate = options.toDate;
+    request.toTime = options.toTime;
+    if (const QString problem = JournalSearch::RequestProblem(request); !problem.isEmpty()) {
+        Error(problem);
+        return ExitBadArguments;
+    }
+    try {
+        ArchiveDatabase database(archive, QString());
+        const auto journal = ArchivedResults::LatestJournal(database, options.fiscalMemory);
+        if (!journal) {
+            Error(QStringLiteral("The archive holds no journal %1.").arg(options.fiscalMemory));
+            return ExitBadArguments;
+        }
+        const QString folder = options.directory.isEmpty() ? QDir::currentPath() : options.directory;
+        const ArchivedResult result = ArchivedResults::Write(database, *journal, request, folder);
+        const QString fiscal = journal->journal.fiscalMemory;
+        if (options.decoded)
+            WriteDecodedFile(result.journal, QDir(folder).filePath(DecodedFileName(fiscal)));
+        if (!result.missing.isEmpty())
+            Error(ArchivedResults::MissingText(result.missing));
+
+        const QString summary = JournalSearch::SummaryText(result.documents, result.journal.JournalLineCount);
+        if (options.json) {
+            DocumentIndex documents;
+            if (!documents.open(result.indexPath, result.journal.JournalLineCount))
+                throw JournalFileError(documents.error());
+            WriteJsonLines(out, result.journal, documents, result.serviceLines,
+                           {summary, result.missing.isEmpty() ? QStringLiteral("completed")
+                                                              : QStringLiteral("documents missing")});
+        } else if (!options.quiet) {
+            std::fprintf(out, "%s\n", summary.toLocal8Bit().constData());
+        }
+        if (const int status = Flush(out))
+            return status;
+        if (!result.missing.isEmpty())
+            return ExitFound;
+        if (!options.quiet)
+            std::fprintf(stderr, "Done\n");
+    } catch (const JournalFileError &e) {
+        Error(e.message());
+        return ExitFailed;
+    }
+    return ExitDone;
 }
 
 } // namespace ArchiveReports

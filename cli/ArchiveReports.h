@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReaderOptions.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -14,7 +16,13 @@ int List(const QString &archive, bool json, std::FILE *out);
 
 // Checks the journals of fiscalMemory: 0 when whole, 5 when anything was
 // found, 2 when the archive holds no such journal, 3 when it cannot be read.
-int Verify(const QString &archive, const QString &fiscalMemory, bool json, std::FILE *out);
+int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, bool json, std::FILE *out);
+
+// A read of the archive instead of the device: the same files (journal
+// file, index, decoded file) and the same output as the device read that
+// archived those documents, byte for byte. 0 done, 5 when the archive
+// lacks some of the documents asked for (those it holds are written).
+int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE *out);
 
 constexpr int ExitFound = 5;
 

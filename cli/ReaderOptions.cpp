@@ -55,6 +55,12 @@ struct ReaderCommandLine
                                              "numbers, dates that go back, documents read with two contents, "
                                              "hashes that do not hold. Exit 5 when anything is found."),
                               QStringLiteral("FISCAL_NO")};
+    QCommandLineOption fromArchive{QStringLiteral("from-archive"),
+                                   QStringLiteral("Read the journal FISCAL_NO from the archive instead of the device, "
+                                                  "with --numbers, --dates or --all: the same files and output as "
+                                                  "the device read that archived them. Exit 5 when the archive "
+                                                  "lacks some of the documents asked for."),
+                                   QStringLiteral("FISCAL_NO")};
     QCommandLineOption newOnes{QStringLiteral("new"),
                                QStringLiteral("Read the documents after the highest number the archive holds of the "
                                               "attached journal.")};
@@ -66,7 +72,7 @@ struct ReaderCommandLine
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, info, numbers, dates, all,
-                           newOnes, listArchive, verify, help, version});
+                           newOnes, listArchive, verify, fromArchive, help, version});
     }
 };
 
@@ -82,6 +88,8 @@ QString ReaderUsage()
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
                "--all | --new |\n"
                "                      --list-archive | --verify FISCAL_NO)\n"
+               "       ejournal-read --from-archive FISCAL_NO [--directory DIR] [--decoded] [--json] [--quiet]\n"
+               "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
                "\n")
@@ -146,6 +154,16 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
                                           "--list-archive, --verify"));
     if ((p.isSet(line.listArchive) || p.isSet(line.verify)) && o.noArchive)
         return fail(error, QStringLiteral("--list-archive and --verify read the archive: they need it"));
+    if (p.isSet(line.fromArchive)) {
+        if (!p.isSet(line.numbers) && !p.isSet(line.dates) && !p.isSet(line.all))
+            return fail(error, QStringLiteral("--from-archive reads --numbers, --dates or --all"));
+        if (o.noArchive)
+            return fail(error, QStringLiteral("--from-archive reads the archive: it needs it"));
+        if (line.sim.simulatorOptionGiven() || line.sim.simulator() || o.trace)
+            return fail(error, QStringLiteral("--from-archive reads no device"));
+        o.fromArchive = true;
+        o.fiscalMemory = p.value(line.fromArchive);
+    }
     if (p.isSet(line.newOnes) && o.noArchive)
         return fail(error, QStringLiteral("--new reads what the archive lacks: it needs the archive"));
     const int wanted = p.isSet(line.numbers) ? 2 : p.isSet(line.dates) ? 4 : 0;

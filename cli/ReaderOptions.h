@@ -30,7 +30,8 @@ struct ReaderOptions
 
     Verb verb = Verb::None;
     QString fromNumber, toNumber; // kept as typed: the search checks them
-    QString fiscalMemory;         // --verify's journal
+    QString fiscalMemory;         // --verify's journal, or --from-archive's
+    bool fromArchive = false;     // the search reads the archive, not the device
     QDate fromDate, toDate;
     QTime fromTime, toTime;
 };

@@ -8,6 +8,7 @@
 #include "platform/usbxpress/LibusbUsbXpress.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <csignal>
@@ -40,7 +41,11 @@ int main(int argc, char *argv[])
     if (options->verb == ReaderOptions::Verb::ListArchive)
         return ArchiveReports::List(archivePath, options->json, stdout);
     if (options->verb == ReaderOptions::Verb::Verify)
-        return ArchiveReports::Verify(archivePath, options->fiscalMemory, options->json, stdout);
+        return ArchiveReports::Verify(archivePath, options->fiscalMemory,
+                                      options->directory.isEmpty() ? QDir::currentPath() : options->directory,
+                                      options->json, stdout);
+    if (options->fromArchive)
+        return ArchiveReports::FromArchive(archivePath, *options, stdout);
 
     std::unique_ptr<SIUSBXP> backend;
     if (options->simulator) {

@@ -5,6 +5,8 @@
 #include "AtomicFile.h"
 #include "LineDecoding.h"
 
+#include <QFileInfo>
+
 namespace {
 
 constexpr qint64 BufferBytes = 256 * 1024;
@@ -284,4 +286,10 @@ void ExportDecodedFile(const JournalFileInfo &journal, const QString &path)
     if (journal.written)
         WriteDecodedLines(journal, file.file(), path, {});
     file.commit();
+}
+
+QString JournalFileLockPath(const QString &journalPath)
+{
+    const QFileInfo file(journalPath);
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
 }

@@ -61,6 +61,10 @@ private:
     qint64 m_bytesOnDisk = 0;
 };
 
+// The lock a read holds on its journal file, beside it: two programs
+// reading into one folder would otherwise write one file together.
+QString JournalFileLockPath(const QString &journalPath);
+
 // Opens a file to be written without Qt's own buffer, so a write the file
 // system refuses fails at once and with its reason ("No space left on
 // device"), not later at a flush that has lost it.

@@ -211,50 +211,69 @@ QString JournalSearch::SummaryText(qint64 documents, qint64 lines)
         .arg(lines / LinesPerPage + 1);
 }
 
-bool JournalSearch::checkRequest(const SearchRequest &request)
+QString JournalSearch::RequestProblem(const SearchRequest &request)
 {
-    MessagePort &messages = m_ctx.port.messages;
     const QString fromName = QCoreApplication::translate("TMainForm", "From");
     const QString toName = QCoreApplication::translate("TMainForm", "To");
     if (request.mode == SearchRequest::Mode::ByNumbers) {
         for (const auto &[text, name] :
              {std::pair{&request.fromNumber, fromName}, std::pair{&request.toNumber, toName}}) {
-            if (!toInt32(*text)) {
-                messages.messageBox(
-                    MessagePort::Box::Warning,
-                    QCoreApplication::translate("ejournal",
-                                                "The receipt number in \"%1\" must be a whole number up to 2147483647.")
-                        .arg(name));
-                return false;
-            }
+            if (!toInt32(*text))
+                return QCoreApplication::translate(
+                           "ejournal", "The receipt number in \"%1\" must be a whole number up to 2147483647.")
+                    .arg(name);
         }
         // A range that runs backwards asks for nothing; read, it would only
         // empty the last read's file.
         const qint32 from = *toInt32(request.fromNumber), to = *toInt32(request.toNumber);
-        if (from > to) {
-            messages.messageBox(
-                MessagePort::Box::Warning,
-                QCoreApplication::translate("ejournal",
-                                            "The receipt number in \"%1\" (%2) is greater than the one in \"%3\" (%4).")
-                    .arg(fromName)
-                    .arg(from)
-                    .arg(toName)
-                    .arg(to));
-            return false;
-        }
+        if (from > to)
+            return QCoreApplication::translate(
+                       "ejournal", "The receipt number in \"%1\" (%2) is greater than the one in \"%3\" (%4).")
+                .arg(fromName)
+                .arg(from)
+                .arg(toName)
+                .arg(to);
     }
     if (request.mode == SearchRequest::Mode::ByDates) {
         const QDateTime from(request.fromDate, request.fromTime), to(request.toDate, request.toTime);
         if (from > to) {
             const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
-            messages.messageBox(MessagePort::Box::Warning,
-                                QCoreApplication::translate(
-                                    "ejournal", "The date and time in \"%1\" (%2) are after those in \"%3\" (%4).")
-                                    .arg(fromName, from.toString(format), toName, to.toString(format)));
-            return false;
+            return QCoreApplication::translate("ejournal",
+                                               "The date and time in \"%1\" (%2) are after those in \"%3\" (%4).")
+                .arg(fromName, from.toString(format), toName, to.toString(format));
         }
     }
-    return true;
+    return {};
+}
+
+QString JournalSearch::TitleOf(const SearchRequest &request)
+{
+    switch (request.mode) {
+    case SearchRequest::Mode::ByNumbers:
+        return QCoreApplication::translate("ejournal", "from document ") + request.fromNumber
+               + QCoreApplication::translate("ejournal", " to document ") + request.toNumber;
+    case SearchRequest::Mode::ByDates: {
+        const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+        const QString timeFormat = QStringLiteral("HH:mm:ss");
+        return QCoreApplication::translate("ejournal", "from %1 %2 to %3 %4")
+            .arg(request.fromDate.toString(dateFormat), request.fromTime.toString(timeFormat),
+                 request.toDate.toString(dateFormat), request.toTime.toString(timeFormat));
+    }
+    case SearchRequest::Mode::All:
+        return QCoreApplication::translate("ejournal", "all stored documents");
+    case SearchRequest::Mode::New:
+    case SearchRequest::Mode::None:
+        break;
+    }
+    return {};
+}
+
+bool JournalSearch::checkRequest(const SearchRequest &request)
+{
+    const QString problem = RequestProblem(request);
+    if (!problem.isEmpty())
+        m_ctx.port.messages.messageBox(MessagePort::Box::Warning, problem);
+    return problem.isEmpty();
 }
 
 JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
@@ -328,8 +347,7 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     // Two programs reading into one folder would write one file together.
     // A folder that takes no lock takes no journal file either: the file's
     // own error says so below.
-    QLockFile lock(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName()
-                   + QStringLiteral(".lock"));
+    QLockFile lock(JournalFileLockPath(path));
     lock.setStaleLockTime(0); // a long read is not stale; a dead one's lock is taken over
     if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
         return refuse(LockedText(QFileInfo(path).fileName()));
@@ -466,8 +484,7 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
         const qint32 to = *toInt32(request.toNumber);
         m_requests.FromDoc = quint32(from);
         m_requests.ToDoc = quint32(to);
-        m_state.Title = QCoreApplication::translate("ejournal", "from document ") + request.fromNumber
-                        + QCoreApplication::translate("ejournal", " to document ") + request.toNumber;
+        m_state.Title = TitleOf(request);
         port.progress.progressOpen(ClampToInt(qint64(to) - qint64(from) + 1));
         m_requests.CmdList.appendDocumentRange(CmdDocumentInfo, from, to);
         port.progress.progressListBuilt();
@@ -481,11 +498,7 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
         m_state.FromTime = request.fromTime;
         m_state.ToDate = request.toDate;
         m_state.ToTime = request.toTime;
-        const QString dateFormat = QStringLiteral("dd.MM.yyyy");
-        const QString timeFormat = QStringLiteral("HH:mm:ss");
-        m_state.Title = QCoreApplication::translate("ejournal", "from %1 %2 to %3 %4")
-                            .arg(request.fromDate.toString(dateFormat), request.fromTime.toString(timeFormat),
-                                 request.toDate.toString(dateFormat), request.toTime.toString(timeFormat));
+        m_state.Title = TitleOf(request);
         port.progress.progressOpen(0);
         TCmd range;
         range.Cmd = CmdJournalRange;
@@ -505,7 +518,7 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
             return false;
         }
         port.controls.setFindEnabled(false);
-        m_state.Title = QCoreApplication::translate("ejournal", "all stored documents");
+        m_state.Title = TitleOf(request);
         m_requests.StrList.clear();
         m_state.SearchType = SearchRequest::Mode::All;
         m_requests.FromDoc = 0;

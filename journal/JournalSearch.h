@@ -95,6 +95,11 @@ public:
     static QString FailedText(qint64 lines);
     static QString NothingNewText();
     static QString LockedText(const QString &fileName);
+    // Why a request cannot be read as asked (a number that is not one, a
+    // range that runs backwards); empty when it can.
+    static QString RequestProblem(const SearchRequest &request);
+    // The result's name in the printed report's header.
+    static QString TitleOf(const SearchRequest &request);
 
     // How the exchange of the last run ended.
     RequestListExchange::End end() const { return m_end; }

@@ -347,6 +347,12 @@ TEST_F(ArchiveTest, ListAndVerifySayWhatTheArchiveHoldsAndWhatIsNotWhole)
          "document 7 (version 1) does not match its hash: it was changed outside the program"},
         {"a read changed", "UPDATE journal_read SET documents = 99 WHERE id = 1", 5,
          "read 1 does not match its chained hash: the archive was changed outside the program"},
+        {"a date moved back", "UPDATE document SET date = '2024-12-30' WHERE number = 33", 5,
+         "document 33 is dated before the document before it"},
+        {"the date word moved back too", "UPDATE document SET date_word = 12702 WHERE number = 33", 5,
+         "document 33 (version 1) does not match its hash: it was changed outside the program"},
+        {"a read deleted", "DELETE FROM journal_read WHERE id = 2", 5,
+         "read 2 is gone though its documents are held: the archive was changed outside the program"},
     };
     for (const Case &c : cases) {
         if (*c.sql)
@@ -361,10 +367,32 @@ TEST_F(ArchiveTest, ListAndVerifySayWhatTheArchiveHoldsAndWhatIsNotWhole)
         Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal, QStringLiteral("--json")}, dir.path());
     EXPECT_EQ(json.status, 5);
     EXPECT_TRUE(json.out.contains(QLatin1String("\"missing\":[[20,24],[40,40]]"))) << json.out.toStdString();
-    EXPECT_TRUE(json.out.contains(QLatin1String("\"changed_documents\":[[7,1]]"))) << json.out.toStdString();
-    // The read changed, and the read whose document was deleted.
-    EXPECT_TRUE(json.out.contains(QLatin1String("\"broken_reads\":[1,2]"))) << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"changed_documents\":[[7,1],[33,1]]"))) << json.out.toStdString();
+    // The read changed; the read deleted, whose documents stay.
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"broken_reads\":[1]"))) << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"missing_reads\":[2]"))) << json.out.toStdString();
+    // The last read's journal file still holds the document deleted from the archive.
+    EXPECT_TRUE(json.out.contains(QLatin1String("\"journal_file_not_held\":[40]"))) << json.out.toStdString();
     EXPECT_TRUE(json.out.endsWith(QLatin1String("\"whole\":false}\n")));
+
+    // The journal file the last read left beside the archive: one changed
+    // byte in it is named by its document.
+    const QString journalFile = JournalFileIn(dir.path());
+    QByteArray bytes = FileBytes(journalFile);
+    ASSERT_GT(bytes.size(), 18 * 20 * 5);
+    const qsizetype at = 20 * 40 + 5; // line 40 of the read of 25 on: document 26 or after
+    bytes[at] = bytes[at] == 'Z' ? 'Y' : 'Z';
+    {
+        QFile f(journalFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const ProgramRun edited = Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal}, dir.path());
+    EXPECT_EQ(edited.status, 5);
+    EXPECT_TRUE(edited.out.contains(QRegularExpression(
+        QStringLiteral("\\nOriginal_%1.txt holds document (2[6-9]|3\\d) unlike every copy the archive keeps\\n")
+            .arg(fiscal))))
+        << edited.out.toStdString();
 
     // A journal read whole, and read again: whole; an unknown one is a mistake.
     QTemporaryDir other;
@@ -385,6 +413,119 @@ TEST_F(ArchiveTest, ListAndVerifySayWhatTheArchiveHoldsAndWhatIsNotWhole)
         other.path());
     EXPECT_EQ(none.status, 3);
     EXPECT_FALSE(QFile::exists(other.filePath(QStringLiteral("none.sqlite")))) << "an archive made by looking";
+}
+
+} // namespace
+
+namespace {
+
+// The device read and the read of the archive it filled, side by side: the
+// files and what standard output got, byte for byte.
+TEST_F(ArchiveTest, FromArchiveWritesWhatTheDeviceReadWrote)
+{
+    struct Case
+    {
+        const char *deviceType;
+        QStringList choice;
+    } cases[] = {
+        {"cash-register", {QStringLiteral("--numbers"), QStringLiteral("3"), QStringLiteral("9")}},
+        {"cash-register", {QStringLiteral("--all")}},
+        {"fiscal-printer",
+         {QStringLiteral("--dates"), QStringLiteral("2025-01-12"), QStringLiteral("09:00:00"),
+          QStringLiteral("2025-01-13"), QStringLiteral("12:00:00")}},
+        {"fiscal-printer", {QStringLiteral("--all")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deviceType + (" " + c.choice.join(QLatin1Char(' ')).toStdString()));
+        QTemporaryDir device, fromArchive;
+        const QString db = device.filePath(QStringLiteral("a.sqlite"));
+        const QStringList outputs{QStringLiteral("--decoded")};
+        for (const QString &format : {QString(), QStringLiteral("--json")}) {
+            const QStringList more = format.isEmpty() ? outputs : outputs + QStringList{format};
+            const ProgramRun read =
+                Reader(Simulated(120, QStringList{QStringLiteral("--archive"), db, QStringLiteral("--device-type"),
+                                                  QString::fromLatin1(c.deviceType)}
+                                          + more + c.choice),
+                       device.path());
+            ASSERT_EQ(read.status, 0) << read.err.toStdString();
+            const QString fiscal = QFileInfo(JournalFileIn(device.path())).completeBaseName().mid(9);
+            const ProgramRun again =
+                Reader(QStringList{QStringLiteral("--archive"), db, QStringLiteral("--from-archive"), fiscal} + more
+                           + c.choice,
+                       fromArchive.path());
+            ASSERT_EQ(again.status, 0) << again.err.toStdString();
+            EXPECT_EQ(again.out, read.out);
+            EXPECT_FALSE(again.out.isEmpty());
+            for (const QString &pattern : {QStringLiteral("Original_*.txt"), QStringLiteral("Original_*.idx"),
+                                           QStringLiteral("Bosnian_*.txt")}) {
+                const QStringList names = QDir(device.path()).entryList({pattern}, QDir::Files);
+                ASSERT_EQ(names.size(), 1) << pattern.toStdString();
+                const QByteArray expected = FileBytes(device.filePath(names[0]));
+                EXPECT_FALSE(expected.isEmpty());
+                EXPECT_TRUE(FileBytes(fromArchive.filePath(names[0])) == expected) << names[0].toStdString();
+            }
+        }
+        // Reading the archive stored nothing in it.
+        EXPECT_EQ(Sql(db, QStringLiteral("SELECT count(*) FROM journal_read")), QStringLiteral("2"));
+    }
+}
+
+// What the archive lacks is said, and the status says it; a mistake in the
+// choice touches no file.
+TEST_F(ArchiveTest, FromArchiveSaysWhatTheArchiveLacksAndRefusesAReversedRange)
+{
+    for (const auto &[from, to] : {std::pair{"0", "19"}, std::pair{"25", "39"}})
+        ASSERT_EQ(Reader(Simulated(60, withArchive()
+                                           + QStringList{QStringLiteral("--numbers"), QString::fromLatin1(from),
+                                                         QString::fromLatin1(to)}),
+                         dir.path())
+                      .status,
+                  0);
+    const QString fiscal = QFileInfo(JournalFileIn(dir.path())).completeBaseName().mid(9);
+    QTemporaryDir out, device;
+    const ProgramRun partial =
+        Reader(withArchive()
+                   + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--numbers"),
+                                 QStringLiteral("15"), QStringLiteral("45")},
+               out.path());
+    EXPECT_EQ(partial.status, 5);
+    EXPECT_TRUE(
+        partial.err.contains(QLatin1String("ejournal-read: The archive does not hold documents 20 to 24, 40 to 45.")))
+        << partial.err.toStdString();
+    EXPECT_TRUE(partial.out.startsWith(QLatin1String("Found 20 documents, "))) << partial.out.toStdString();
+    EXPECT_FALSE(partial.err.contains(QLatin1String("Done")));
+    // The documents it holds are the device's.
+    QByteArray expected;
+    for (const auto &[from, to] : {std::pair{"15", "19"}, std::pair{"25", "39"}}) {
+        ASSERT_EQ(Reader(Simulated(60, {QStringLiteral("--no-archive"), QStringLiteral("--numbers"),
+                                        QString::fromLatin1(from), QString::fromLatin1(to)}),
+                         device.path())
+                      .status,
+                  0);
+        expected += FileBytes(JournalFileIn(device.path()));
+    }
+    const QByteArray written = FileBytes(JournalFileIn(out.path()));
+    EXPECT_TRUE(written == expected) << written.size() << " bytes against " << expected.size();
+
+    const ProgramRun reversed =
+        Reader(withArchive()
+                   + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--numbers"),
+                                 QStringLiteral("9"), QStringLiteral("3")},
+               out.path());
+    EXPECT_EQ(reversed.status, 2);
+    EXPECT_TRUE(reversed.err.contains(QLatin1String("is greater than"))) << reversed.err.toStdString();
+    EXPECT_TRUE(FileBytes(JournalFileIn(out.path())) == written) << "the last file was touched";
+    const ProgramRun unknown =
+        Reader(withArchive()
+                   + QStringList{QStringLiteral("--from-archive"), QStringLiteral("XX000000"), QStringLiteral("--all")},
+               out.path());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains(QLatin1String("The archive holds no journal XX000000.")));
+    const ProgramRun device_ = Reader(withArchive()
+                                          + QStringList{QStringLiteral("--from-archive"), fiscal,
+                                                        QStringLiteral("--simulator"), QStringLiteral("--all")},
+                                      out.path());
+    EXPECT_EQ(device_.status, 2) << "--from-archive reads no device";
 }
 
 } // namespace
