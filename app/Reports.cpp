@@ -3,7 +3,7 @@
 // journal file, one at a time.
 #include "MainUnit.h"
 
-#include "PrintedReport.h"
+#include "outputs/PrintedReport.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "journal/JournalFile.h"
 #include "simulator/JournalGenerator.h"
-#include "app/PrintedReport.h"
+#include "outputs/PrintedReport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "journal/FileNaming.h"
 #include "journal/JournalFile.h"
 #include "JsonLines.h"
+#include "ReaderOutputs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,6 +215,8 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         }
         if (const int status = Flush(out))
             return status;
+        if (!WriteRequestedOutputs(result.journal, result.title, options, Error))
+            return ExitFailed;
         if (!result.missing.isEmpty())
             return ExitFound;
         if (!options.quiet)

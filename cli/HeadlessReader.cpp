@@ -1,6 +1,7 @@
 #include "HeadlessReader.h"
 
 #include "JsonLines.h"
+#include "ReaderOutputs.h"
 
 #include "protocol/CodecErrors.h"
 #include "protocol/DeviceLink.h"
@@ -45,7 +46,18 @@ public:
     // json: the summary goes into the JSON output's last object instead.
     // held: it is written only if the run asks (--quiet says nothing when
     // all went well).
-    SummaryView(FILE *out, bool json, bool held) : m_out(out), m_json(json), m_held(held) {}
+    SummaryView(FILE *out, bool json, bool held, const ReaderOptions &options, MessagePort &messages)
+        : m_out(out)
+        , m_json(json)
+        , m_held(held)
+        , m_options(options)
+        , m_messages(messages)
+    {}
+    bool writeRequestedOutputs(const JournalFileInfo &journal, const QString &title) override
+    {
+        return WriteRequestedOutputs(journal, title, m_options,
+                                     [this](const QString &e) { m_messages.messageBox(MessagePort::Box::Error, e); });
+    }
     void setSummaryText(const QString &text) override
     {
         summary = text;
@@ -66,6 +78,8 @@ private:
     FILE *m_out;
     bool m_json;
     bool m_held;
+    const ReaderOptions &m_options;
+    MessagePort &m_messages;
 };
 
 SearchRequest::Mode searchMode(ReaderOptions::Verb verb)
@@ -201,7 +215,7 @@ int HeadlessReader::run(bool sleepBetweenTicks)
 
         RequestListState requests;
         SearchState searchState;
-        SummaryView view(m_out, m_options.json, m_options.quiet);
+        SummaryView view(m_out, m_options.json, m_options.quiet, m_options, m_port.messages);
         JournalSearch search(ExchangeContext{m_usb, state, commands, records, m_port}, requests, searchState, settings,
                              readTimer, view, m_archive);
         const JournalSearch::Outcome outcome = search.run(request);
@@ -254,6 +268,11 @@ int HeadlessReader::run(bool sleepBetweenTicks)
                 status = ExitCancelled;
             }
         }
+        if ((!m_options.pdf.isEmpty() || !m_options.xlsx.isEmpty()) && outcome != JournalSearch::Outcome::Completed
+            && outcome != JournalSearch::Outcome::NothingNew && outcome != JournalSearch::Outcome::FileError)
+            m_port.messages.messageBox(MessagePort::Box::Warning,
+                                       QStringLiteral("The PDF and the workbook are written only after a read "
+                                                      "that completed."));
         outputError = view.outputError;
     }
     // Standard output is a file like any other: a write it refused (a full

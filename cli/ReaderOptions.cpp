@@ -41,6 +41,14 @@ struct ReaderCommandLine
                                               "~/.local/share/ejournal/archive.sqlite)."),
                                QStringLiteral("FILE")};
     QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
+    QCommandLineOption pdf{QStringLiteral("pdf"),
+                           QStringLiteral("Also write the printed report (the window's print: its pages, header and "
+                                          "columns) as a PDF file, without a display."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption xlsx{QStringLiteral("xlsx"),
+                            QStringLiteral("Also write the decoded lines as an .xlsx workbook, one text cell a line, "
+                                           "without an office suite."),
+                            QStringLiteral("FILE")};
     QCommandLineOption info{QStringLiteral("info"), QStringLiteral("Print the journal's identity.")};
     QCommandLineOption numbers{QStringLiteral("numbers"),
                                QStringLiteral("Read the documents with receipt numbers FROM to TO.")};
@@ -71,8 +79,8 @@ struct ReaderCommandLine
     ReaderCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, info, numbers, dates, all,
-                           newOnes, listArchive, verify, fromArchive, help, version});
+        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, pdf, xlsx, info, numbers, dates,
+                           all, newOnes, listArchive, verify, fromArchive, help, version});
     }
 };
 
@@ -84,11 +92,12 @@ QString ReaderUsage()
     return QStringLiteral(
                "Usage: ejournal-read [--simulator] [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]\n"
                "                     [--device-type %1] [--directory DIR] [--decoded] [--trace] [--json] [--quiet]\n"
-               "                     [--archive FILE | --no-archive]\n"
+               "                     [--archive FILE | --no-archive] [--pdf FILE] [--xlsx FILE]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
                "--all | --new |\n"
                "                      --list-archive | --verify FISCAL_NO)\n"
                "       ejournal-read --from-archive FISCAL_NO [--directory DIR] [--decoded] [--json] [--quiet]\n"
+               "                     [--pdf FILE] [--xlsx FILE]\n"
                "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
@@ -154,6 +163,12 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
                                           "--list-archive, --verify"));
     if ((p.isSet(line.listArchive) || p.isSet(line.verify)) && o.noArchive)
         return fail(error, QStringLiteral("--list-archive and --verify read the archive: they need it"));
+    o.pdf = p.value(line.pdf);
+    o.xlsx = p.value(line.xlsx);
+    if ((p.isSet(line.pdf) || p.isSet(line.xlsx))
+        && (p.isSet(line.info) || p.isSet(line.listArchive) || p.isSet(line.verify)))
+        return fail(error, QStringLiteral("--pdf and --xlsx are written from a read: --numbers, --dates, --all or "
+                                          "--new"));
     if (p.isSet(line.fromArchive)) {
         if (!p.isSet(line.numbers) && !p.isSet(line.dates) && !p.isSet(line.all))
             return fail(error, QStringLiteral("--from-archive reads --numbers, --dates or --all"));

@@ -25,6 +25,8 @@ struct ReaderOptions
     bool quiet = false;     // no progress on standard error
     QString archive;        // the archive database; empty: the default one
     bool noArchive = false; // read without the archive
+    QString pdf;            // the printed report as a PDF file
+    QString xlsx;           // the result as an .xlsx workbook
     bool help = false;
     bool version = false;
 

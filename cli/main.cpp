@@ -3,11 +3,13 @@
 #include "HeadlessReader.h"
 #include "archive/JournalArchive.h"
 #include "ReaderOptions.h"
+#include "ReaderOutputs.h"
 #include "simulator/SimulatedUsb.h"
 #include "TracingUsb.h"
 #include "platform/usbxpress/LibusbUsbXpress.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLoggingCategory>
 
@@ -17,7 +19,15 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The printed report needs fonts and a painter, not a display.
+    std::unique_ptr<QCoreApplication> application;
+    if (OutputsNeedPainting(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("ejournal-read"));
 
     QString error;

@@ -603,6 +603,10 @@ bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen)
         }
     }
 
+    if (decodedWritten && readEnd == RequestListExchange::End::Completed
+        && !m_view.writeRequestedOutputs(m_state.journal, m_state.Title))
+        decodedWritten = false;
+
     // A read that did not complete says how it ended and what it kept, never
     // a count of documents it did not receive.
     const qint64 lines = m_state.journal.JournalLineCount;

@@ -45,6 +45,15 @@ public:
     virtual void uncheckShowOnScreen() {}
     // What the archive said of a document during the read.
     virtual void setArchiveNotice(const QString &text) { Q_UNUSED(text); }
+    // A read that completed: the outputs asked for besides the journal
+    // files (the headless reader's PDF and workbook), written before "Done".
+    // False when one could not be written; the user was told why.
+    virtual bool writeRequestedOutputs(const JournalFileInfo &journal, const QString &title)
+    {
+        Q_UNUSED(journal);
+        Q_UNUSED(title);
+        return true;
+    }
 };
 
 // The search fields of the main window.

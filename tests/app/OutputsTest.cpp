@@ -1,7 +1,7 @@
 #include "tests/support/Controls.h"
 #include "tests/support/GuiRig.h"
 #include "journal/LineDecoding.h"
-#include "app/PrintedReport.h"
+#include "outputs/PrintedReport.h"
 #include "tests/support/SmallFileSystem.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
 
@@ -671,3 +671,45 @@ TEST(Outputs, KeepTheWidthTheResultWasReadWithWhenTheDeviceTypeChanges)
         }
     }
 }
+
+namespace {
+
+// The headless reader's PDF is the window's print: the same pages, with
+// every word where the window puts it (but the time it was printed).
+TEST(PrintedReport, TheReadersPdfIsTheWindowsPrint)
+{
+    GuiRig gui(documents(80));
+    searchAll(gui);
+    gui.dialogs.pdfPath = gui.dir.filePath(QStringLiteral("window.pdf"));
+    gui.dialogs.printerChoices = {true};
+    Control<QToolButton>(gui.main, "PrintBtn")->click();
+
+    QTemporaryDir headless;
+    const QString pdf = headless.filePath(QStringLiteral("reader.pdf"));
+    QProcess reader;
+    reader.start(QStringLiteral(EJOURNAL_READ_PATH),
+                 {QStringLiteral("--simulator"), QStringLiteral("--sim-documents"), QStringLiteral("80"),
+                  QStringLiteral("--no-archive"), QStringLiteral("--directory"), headless.path(),
+                  QStringLiteral("--all"), QStringLiteral("--pdf"), pdf});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+
+    const QList<PdfWord> window = PdfWords(gui.dialogs.pdfPath);
+    const QList<PdfWord> written = PdfWords(pdf);
+    ASSERT_GT(window.size(), 1000);
+    ASSERT_EQ(written.size(), window.size());
+    EXPECT_GE(written.last().page, 2);
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d[.:]\\d\\d[.:]\\d\\d(\\d\\d)?$"));
+    for (qsizetype i = 0; i < window.size(); ++i) {
+        const bool same = written[i].page == window[i].page && written[i].xMin == window[i].xMin
+                          && written[i].yMin == window[i].yMin
+                          && (written[i].text == window[i].text || stamp.match(window[i].text).hasMatch());
+        if (!same) {
+            ADD_FAILURE() << "word " << i << ": " << written[i].text.toStdString() << " on page " << written[i].page
+                          << " against " << window[i].text.toStdString() << " on page " << window[i].page;
+            break;
+        }
+    }
+}
+
+} // namespace

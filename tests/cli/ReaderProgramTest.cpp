@@ -635,3 +635,84 @@ TEST(ReaderProgram, JsonOutputTheDiskCutEndsOnAWholeObject)
 }
 
 } // namespace
+
+namespace {
+
+// The PDF and the workbook: written after a read that completed, from the
+// device or from the archive; a file the disk refuses is a failure that
+// names it, and says no "Done".
+TEST(ReaderProgram, PdfAndWorkbookAreWrittenWholeOrTheReadFails)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.sqlite"));
+    const QStringList device{QStringLiteral("--simulator"),
+                             QStringLiteral("--sim-documents"),
+                             QStringLiteral("150"),
+                             QStringLiteral("--archive"),
+                             db,
+                             QStringLiteral("--directory"),
+                             dir.path()};
+    const ReaderRun read = reader(device
+                                  + QStringList{QStringLiteral("--all"), QStringLiteral("--pdf"),
+                                                dir.filePath(QStringLiteral("device.pdf")), QStringLiteral("--xlsx"),
+                                                dir.filePath(QStringLiteral("device.xlsx"))});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+    const QString fiscal = fiscalNumber();
+    const ReaderRun archived = reader({QStringLiteral("--archive"), db, QStringLiteral("--directory"), dir.path(),
+                                       QStringLiteral("--from-archive"), fiscal, QStringLiteral("--all"),
+                                       QStringLiteral("--pdf"), dir.filePath(QStringLiteral("archive.pdf")),
+                                       QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("archive.xlsx"))});
+    ASSERT_EQ(archived.status, 0) << archived.err.toStdString();
+    // The same report from both: its text but for the time of printing.
+    auto text = [](const QString &pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000)) << "pdftotext (poppler-utils) runs";
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d")), QString());
+    };
+    const QString fromDevice = text(dir.filePath(QStringLiteral("device.pdf")));
+    EXPECT_TRUE(fromDevice.contains(QLatin1String("Electronic journal's report")));
+    EXPECT_TRUE(fromDevice.contains(QLatin1String("all stored documents")));
+    EXPECT_TRUE(fromDevice.contains(QStringLiteral("Ферхадија 12")));
+    EXPECT_GE(fromDevice.count(QLatin1Char('\f')), 10);
+    EXPECT_EQ(text(dir.filePath(QStringLiteral("archive.pdf"))), fromDevice);
+    for (const char *name : {"device.xlsx", "archive.xlsx"})
+        EXPECT_TRUE(fileBytes(dir.filePath(QLatin1String(name))).startsWith("PK\x03\x04")) << name << " is a zip";
+
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        int status;
+        const char *said;
+    } cases[] = {
+        {"a PDF on a full disk",
+         device + QStringList{QStringLiteral("--all"), QStringLiteral("--pdf"), QStringLiteral("/dev/full")}, 3,
+         "Cannot write file \"/dev/full\"."},
+        {"a workbook on a full disk",
+         device + QStringList{QStringLiteral("--all"), QStringLiteral("--xlsx"), QStringLiteral("/dev/full")}, 3,
+         "Cannot write file \"/dev/full\". No space left on device"},
+        {"from the archive, on a full disk",
+         {QStringLiteral("--archive"), db, QStringLiteral("--directory"), dir.path(), QStringLiteral("--from-archive"),
+          fiscal, QStringLiteral("--all"), QStringLiteral("--xlsx"), QStringLiteral("/dev/full")},
+         3,
+         "Cannot write file \"/dev/full\". No space left on device"},
+        {"a read that failed",
+         device
+             + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("error3@9"), QStringLiteral("--all"),
+                           QStringLiteral("--pdf"), dir.filePath(QStringLiteral("failed.pdf"))},
+         3, "The PDF and the workbook are written only after a read that completed."},
+    };
+    for (const Case &c : cases) {
+        const ReaderRun r = reader(c.args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("Done"))) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("failed.pdf"))));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf.*"), QStringLiteral("*.xlsx.*")}).isEmpty())
+        << "a temporary file was left";
+}
+
+} // namespace

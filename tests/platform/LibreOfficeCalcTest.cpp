@@ -1,3 +1,5 @@
+#include "journal/LineDecoding.h"
+#include "outputs/XlsxReport.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
 
 #include <QCoreApplication>
@@ -212,3 +214,57 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// The workbook written without an office suite, read back by Calc: every
+// line a text cell of column A, in order, across sheets named by their
+// lines, in a monospaced face.
+TEST(XlsxReport, CalcReadsEveryLineBackInOrder)
+{
+    QTemporaryDir dir;
+    const int width = 18;
+    JournalFileInfo journal{dir.filePath(QStringLiteral("Original_XX000001.txt")), width, 0, true};
+    const QList<QByteArray> fixed = {QByteArray("000123"), QByteArray("=1+2"), QByteArray("\"a\", b; c"),
+                                     // Device codes: Latin South-Slavic and Cyrillic letters.
+                                     QByteArray("\x8A\x9A\x8E\x9E \xC0\xC1\xC2\xE0\xE1"),
+                                     QByteArray("  \xD2\xE5\xF1\xF2  ")};
+    QStringList expected;
+    {
+        JournalFileWriter writer(journal.path, width);
+        for (int i = 0; i < 2500; ++i) {
+            const QByteArray raw = (i < fixed.size() ? fixed[i] : QByteArray::number(i).rightJustified(6, '0') + " x")
+                                       .leftJustified(width, ' ');
+            writer.writeLine(raw);
+            expected << ConvertJournalLine(raw, width);
+        }
+        writer.close();
+        journal.JournalLineCount = writer.lineCount();
+    }
+    const QString xlsx = dir.filePath(QStringLiteral("report.xlsx"));
+    WriteXlsxReport(journal, xlsx, 1000);
+
+    const Workbook w = readBack(xlsx);
+    EXPECT_EQ(w.sheetNames, (QStringList{QStringLiteral("Lines 1-1000"), QStringLiteral("Lines 1001-2000"),
+                                         QStringLiteral("Lines 2001-2500")}));
+    QStringList cells;
+    for (const QStringList &sheet : w.sheets)
+        cells += sheet;
+    ASSERT_EQ(cells.size(), expected.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (cells[i] != expected[i]) {
+            ADD_FAILURE() << "row " << i << ": " << cells[i].toStdString() << " against " << expected[i].toStdString();
+            break;
+        }
+    }
+    EXPECT_TRUE(w.monoFace);
+    EXPECT_GT(w.columnWidthCm, 3.0) << "as wide as a line";
+
+    // A file that cannot be written is said, and nothing is left beside it.
+    EXPECT_THROW(WriteXlsxReport(journal, QStringLiteral("/dev/full")), JournalFileError);
+    EXPECT_THROW(WriteXlsxReport(journal, dir.filePath(QStringLiteral("no/such/folder.xlsx"))), JournalFileError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Original_XX000001.txt"), QStringLiteral("report.xlsx")}));
+}
+
+} // namespace

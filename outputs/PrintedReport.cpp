@@ -250,3 +250,12 @@ int PrintJournalReport(QPrinter &printer, const JournalFileInfo &journal, const 
     }
     return layout.pages();
 }
+
+int WriteReportPdf(const JournalFileInfo &journal, const QString &title, const QDateTime &printedAt,
+                   const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return PrintJournalReport(printer, journal, title, printedAt);
+}

@@ -17,4 +17,11 @@ PageGeometry PrinterGeometry(const QPrinter &printer);
 int PrintJournalReport(QPrinter &printer, const JournalFileInfo &journal, const QString &title,
                        const QDateTime &printedAt);
 
+// The same report as a PDF file, as the print dialog's "Print to File"
+// writes it, for the headless reader: written beside path and put in its
+// place only when whole. Needs a QGuiApplication (the offscreen platform
+// will do). Returns the number of pages; throws JournalFileError.
+int WriteReportPdf(const JournalFileInfo &journal, const QString &title, const QDateTime &printedAt,
+                   const QString &path);
+
 inline constexpr const char *ReportJobTitle = "Electronic journal's report";
