@@ -75,6 +75,19 @@ QIcon icon(Button button, int size)
         p.drawLine(QPointF(size * 0.55, size * 0.55), QPointF(size * 0.85, size * 0.85));
         break;
     }
+    case Button::OpenArchive: {
+        // A drawer of the archive, pulled out.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x5A, 0x40, 0x20), 1.5));
+        p.setBrush(QColor(0xC8, 0x9A, 0x5C));
+        p.drawRoundedRect(QRectF(size * 0.12, size * 0.14, size * 0.76, size * 0.34), 3, 3);
+        p.setBrush(QColor(0xE0, 0xB8, 0x80));
+        p.drawRoundedRect(QRectF(size * 0.12, size * 0.52, size * 0.76, size * 0.34), 3, 3);
+        p.setPen(QPen(QColor(0x5A, 0x40, 0x20), size * 0.06, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(size * 0.4, size * 0.69), QPointF(size * 0.6, size * 0.69));
+        p.drawLine(QPointF(size * 0.4, size * 0.31), QPointF(size * 0.6, size * 0.31));
+        break;
+    }
     }
     p.end();
     return QIcon(pm);

@@ -7,7 +7,7 @@
 // program needs no image files.
 namespace Glyphs {
 
-enum class Button { Close, Print, ExportText, ExportSpreadsheet, Information, Find };
+enum class Button { Close, Print, ExportText, ExportSpreadsheet, Information, Find, OpenArchive };
 
 QIcon icon(Button button, int size);
 QPixmap logo(int width, int height);

@@ -92,7 +92,8 @@ TMainForm::TMainForm(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, QWid
     m_engine = std::make_unique<ExchangeEngine>(m_usb, Link, Commands, Answers, m_port, m_readTimerControl);
 
     createControls();
-    setWindowTitle(QLatin1String(Caption) + (simulated ? tr(" (simulated journal)") : QString()));
+    m_simulated = simulated;
+    setSource(QString());
     // The installed icon of the desktop's theme, or the drawn logo when the
     // program runs from its build folder.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("ejournal"), QIcon(Glyphs::logo(64, 64))));
@@ -131,9 +132,13 @@ void TMainForm::createControls()
         PutTitleOnFrame(box);
 
     const std::pair<QToolButton *, Glyphs::Button> icons[] = {
-        {CloseBtn, Glyphs::Button::Close},           {PrintBtn, Glyphs::Button::Print},
-        {ExportBtn, Glyphs::Button::ExportText},     {ExcelBtn, Glyphs::Button::ExportSpreadsheet},
-        {SpeedButton1, Glyphs::Button::Information}, {FindBtn, Glyphs::Button::Find},
+        {CloseBtn, Glyphs::Button::Close},
+        {PrintBtn, Glyphs::Button::Print},
+        {ExportBtn, Glyphs::Button::ExportText},
+        {ExcelBtn, Glyphs::Button::ExportSpreadsheet},
+        {SpeedButton1, Glyphs::Button::Information},
+        {FindBtn, Glyphs::Button::Find},
+        {OpenArchiveBtn, Glyphs::Button::OpenArchive},
     };
     for (const auto &[button, glyph] : icons) {
         const int icon = qMin(button->width(), button->height()) - 8;
@@ -145,6 +150,7 @@ void TMainForm::createControls()
     connect(ExportBtn, &QToolButton::clicked, this, &TMainForm::ExportBtnClick);
     connect(ExcelBtn, &QToolButton::clicked, this, &TMainForm::ExcelBtnClick);
     connect(PrintBtn, &QToolButton::clicked, this, &TMainForm::PrintBtnClick);
+    connect(OpenArchiveBtn, &QToolButton::clicked, this, &TMainForm::OpenArchiveBtnClick);
     // The device types are the group's radio buttons, each naming its model.
     for (QRadioButton *type : DeviceTypeGroup->findChildren<QRadioButton *>())
         connect(type, &QRadioButton::toggled, this, [this](bool on) {
@@ -334,6 +340,8 @@ void TMainForm::FormKeyDown(QKeyEvent *event)
     const Qt::KeyboardModifiers held = event->modifiers();
     if (event->key() == Qt::Key_E && (held & Qt::ControlModifier) && (held & Qt::AltModifier) && PassForm && !m_reading)
         PassForm->show();
+    else if (event->key() == Qt::Key_O && held == Qt::ControlModifier && !m_reading)
+        OpenArchiveBtnClick();
 }
 
 void TMainForm::Image1Click(Qt::KeyboardModifiers held)
@@ -493,8 +501,8 @@ void TMainForm::setReading(bool reading)
     ResultPanes->setReading(reading);
     // The diagnostic window is not modal and exists to watch the exchange:
     // it stays reachable. Ctrl+Alt+E asks the state in FormKeyDown.
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{FindBtn, SpeedButton1, PrintBtn, ExportBtn, ExcelBtn, DeviceTypeGroup})
+    for (QWidget *w : std::initializer_list<QWidget *>{FindBtn, SpeedButton1, PrintBtn, ExportBtn, ExcelBtn,
+                                                       OpenArchiveBtn, DeviceTypeGroup})
         w->setEnabled(!reading);
 }
 
@@ -532,6 +540,7 @@ void TMainForm::SpeedButton1Click()
 
 void TMainForm::clearResultPanes()
 {
+    setSource(QString()); // what comes now is read from the device
     ResultPanes->clear();
     ResultFindBar->say(QString());
 }

@@ -13,10 +13,13 @@
 #include "ui_MainUnit.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 
+class ArchiveDatabase;
+struct ArchiveJournalSummary;
 class SpreadsheetDriver;
 class QTimer;
 class TDebugForm;
@@ -58,6 +61,13 @@ public:
     void setDebugForm(TDebugForm *form);
     // Where every read lands; none: "New since last read" cannot be chosen.
     void setArchive(ReadArchive *archive);
+    // The archive "Open archive" lists: the one reads land in, or the
+    // default one when the program reads without an archive.
+    void setArchivePath(const QString &path) { m_archivePath = path; }
+    // The documents of the journal fiscalMemory the archive holds, shown
+    // as a search's result with no device (ejournal --from-archive). False,
+    // and the user told, when there are none to show.
+    bool openFromArchive(const QString &fiscalMemory);
     ReadArchive *archive() const { return m_archive; }
     // What the erase question says of the archive: how many of the journal's
     // stored documents it lacks.
@@ -127,6 +137,7 @@ private:
     void SpeedButton1Click();
     void ClockTimerTimer();
     void CloseBtnClick();
+    void OpenArchiveBtnClick();
     void FormResize();
     void FormKeyDown(QKeyEvent *event);
     void Image1Click(Qt::KeyboardModifiers held);
@@ -145,6 +156,16 @@ private:
     // The one read state: while the Find click reads, everything that would
     // start another exchange, an output or a modal window is disabled.
     void setReading(bool reading);
+
+    // ---- Without the device ----
+    // Shows a result written from the archive, or a journal file opened as
+    // it is: the result view, find, print and the exports work on it as on
+    // a search's.
+    void openArchived(ArchiveDatabase &database, const ArchiveJournalSummary &journal, const SearchRequest &request);
+    void openJournalFile(const QString &path);
+    void showOpenedResult(const QString &summary);
+    // The caption names where the result shown comes from; empty: the device.
+    void setSource(const QString &source);
 
     // ---- Run-time state ----
     ExchangeState Link; // DevHandle, SendReady, ..., timeout
@@ -167,6 +188,12 @@ private:
     QtTickTimer m_readTimerControl;
     ReadArchive *m_archive = nullptr;
     std::unique_ptr<ExchangeEngine> m_engine;
+
+    bool m_simulated = false;
+    QString m_archivePath;
+    // Where results opened from the archive are written: the program's
+    // own, so that opening one never replaces a read's journal file.
+    std::unique_ptr<QTemporaryDir> m_openedFolder;
 
     bool m_reading = false;        // the Find click is reading (setReading)
     bool m_closeRequested = false; // closed during the read: close once it has ended

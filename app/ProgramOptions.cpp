@@ -18,11 +18,15 @@ struct ProgramCommandLine
                                               "~/.local/share/ejournal/archive.sqlite)."),
                                QStringLiteral("FILE")};
     QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
+    QCommandLineOption fromArchive{QStringLiteral("from-archive"),
+                                   QStringLiteral("Show every document the archive holds of the journal FISCAL_NO "
+                                                  "at start, with no device needed."),
+                                   QStringLiteral("FISCAL_NO")};
 
     ProgramCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({archive, noArchive, help, version});
+        parser.addOptions({archive, noArchive, fromArchive, help, version});
         // Qt's own options, which QApplication takes from the command line
         // (a session manager restarts the program with -session): known
         // here so that they are no mistake, and left to Qt.
@@ -47,7 +51,8 @@ QString ProgramUsage()
 {
     ProgramCommandLine line;
     return QStringLiteral("Usage: ejournal [--simulator [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]]\n"
-                          "                [--device-type %1] [--archive FILE | --no-archive] [Qt options]\n"
+                          "                [--device-type %1] [--archive FILE | --no-archive]\n"
+                          "                [--from-archive FISCAL_NO] [Qt options]\n"
                           "\n"
                           "Reads the electronic journal of a fiscal device over USB. The device type given\n"
                           "here is the window's choice at start (and the simulated journal's type).\n"
@@ -89,6 +94,9 @@ std::optional<ProgramOptions> ParseProgramOptions(const QStringList &args, QStri
     o.sim = *sim;
     o.archive = p.value(line.archive);
     o.noArchive = p.isSet(line.noArchive);
+    o.fromArchive = p.value(line.fromArchive);
+    if (o.noArchive && p.isSet(line.fromArchive))
+        return fail(QStringLiteral("--from-archive reads the archive: it needs it"));
     if (o.noArchive && p.isSet(line.archive))
         return fail(QStringLiteral("give either --archive or --no-archive"));
     // The tests look at every request the simulated journal received; a

@@ -13,6 +13,7 @@ struct ProgramOptions
     bool simulator = false;
     QString archive;        // the archive database; empty: the default one
     bool noArchive = false; // read without the archive
+    QString fromArchive;    // a journal of the archive shown at start
     bool help = false;
     bool version = false;
     SimulatorOptions sim;

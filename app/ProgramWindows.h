@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/JournalArchive.h"
 #include "service/DebugUnit.h"
 #include "widgets/FitTexts.h"
 #include "MainUnit.h"
@@ -28,6 +29,7 @@ struct ProgramWindows
         MainForm.setStatusForm(&StatusForm);
         MainForm.setPassForm(&PassForm);
         MainForm.setArchive(archive);
+        MainForm.setArchivePath(archive ? archive->path() : JournalArchive::defaultPath());
         PassForm.setEraseNote([this] { return MainForm.eraseNote(); });
         for (QWidget *window :
              std::initializer_list<QWidget *>{&MainForm, &DebugForm, &SysInfoForm, &StatusForm, &PassForm})

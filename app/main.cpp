@@ -71,5 +71,7 @@ int main(int argc, char *argv[])
         MainForm.move(area.center() - QPoint(MainForm.width() / 2, MainForm.height() / 2));
     }
     MainForm.show();
+    if (!options->fromArchive.isEmpty())
+        MainForm.openFromArchive(options->fromArchive);
     return QApplication::exec();
 }

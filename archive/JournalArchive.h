@@ -33,7 +33,7 @@ public:
     // same for the window and the reader.
     static QString defaultPath();
 
-    QString path() const { return m_path; }
+    QString path() const override { return m_path; }
 
     std::optional<quint32> highestNumber(const ArchivedJournal &journal) override;
     void beginRead(const ArchivedJournal &journal, const ArchivedRead &read) override;

@@ -12,9 +12,9 @@ namespace JournalCheck {
 
 namespace {
 
-QString tr(const char *text, int n = -1)
+QString tr(const char *text)
 {
-    return QCoreApplication::translate("JournalCheck", text, nullptr, n);
+    return QCoreApplication::translate("JournalCheck", text);
 }
 
 } // namespace
@@ -64,9 +64,11 @@ JournalFileCheck CheckJournalFile(ArchiveDatabase &database, const ArchiveJourna
 
 QString SummaryLine(const ArchiveJournalSummary &s)
 {
-    QString line = QStringLiteral("%1  ").arg(s.journal.fiscalMemory)
-                   + tr("client %1  initialised %2 %3  %n documents", int(qMin<qint64>(s.documents, INT_MAX)))
-                         .arg(s.journal.client, s.journal.initDate, s.journal.initTime);
+    const int documents = s.documents > INT_MAX ? INT_MAX : int(s.documents);
+    QString line =
+        QStringLiteral("%1  ").arg(s.journal.fiscalMemory)
+        + QCoreApplication::translate("JournalCheck", "client %1  initialised %2 %3  %n documents", nullptr, documents)
+              .arg(s.journal.client, s.journal.initDate, s.journal.initTime);
     if (s.documents > 0)
         line +=
             QStringLiteral(", %1 to %2, %3 to %4").arg(s.firstNumber).arg(s.lastNumber).arg(s.firstDate, s.lastDate);

@@ -15,6 +15,8 @@ public:
         return {};
     }
     bool choosePrinter(QWidget *, QPrinter &) override { return false; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int runDialog(QDialog &) override { return 0; }
 
 private:
     bool m_answer;

@@ -54,6 +54,9 @@ class ReadArchive
 public:
     virtual ~ReadArchive() = default;
 
+    // Where it is, as the user names it (a file, or a server's address).
+    virtual QString path() const = 0;
+
     // The highest document number kept of the journal; none when it holds
     // nothing of it.
     virtual std::optional<quint32> highestNumber(const ArchivedJournal &journal) = 0;

@@ -40,6 +40,77 @@
     </message>
 </context>
 <context>
+    <name>JournalCheck</name>
+    <message>
+        <source>%1 does not hold lines of this journal's width (%2 characters)</source>
+        <translation>%1 ne sadrži linije širine ovog žurnala (%2 znakova)</translation>
+    </message>
+    <message>
+        <source>%1 has no index that matches it; it was not compared</source>
+        <translation>%1 nema indeks koji mu odgovara; nije upoređen</translation>
+    </message>
+    <message numerus="yes">
+        <source>client %1  initialised %2 %3  %n documents</source>
+        <translation>
+            <numerusform>klijent %1  inicijalizovan %2 %3  %n dokument</numerusform>
+            <numerusform>klijent %1  inicijalizovan %2 %3  %n dokumenta</numerusform>
+            <numerusform>klijent %1  inicijalizovan %2 %3  %n dokumenata</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>  last read %1</source>
+        <translation>  posljednje čitanje %1</translation>
+    </message>
+    <message>
+        <source>document %1 is missing; if the device still holds it, ejournal-read --numbers %1 %2 reads it into the archive</source>
+        <translation>nedostaje dokument %1; ako ga uređaj još čuva, ejournal-read --numbers %1 %2 ga učitava u arhivu</translation>
+    </message>
+    <message>
+        <source>documents %1 to %2 are missing; if the device still holds them, ejournal-read --numbers %1 %2 reads them into the archive</source>
+        <translation>nedostaju dokumenti od %1 do %2; ako ih uređaj još čuva, ejournal-read --numbers %1 %2 ih učitava u arhivu</translation>
+    </message>
+    <message>
+        <source>document %1 is dated before the document before it</source>
+        <translation>dokument %1 ima datum raniji od dokumenta prije njega</translation>
+    </message>
+    <message>
+        <source>document %1 was read with two different contents; both are kept</source>
+        <translation>dokument %1 je pročitan s dva različita sadržaja; oba su sačuvana</translation>
+    </message>
+    <message>
+        <source>document %1 (version %2) does not match its hash: it was changed outside the program</source>
+        <translation>dokument %1 (verzija %2) ne odgovara svom hešu: promijenjen je izvan programa</translation>
+    </message>
+    <message>
+        <source>read %1 does not match its chained hash: the archive was changed outside the program</source>
+        <translation>čitanje %1 ne odgovara svom ulančanom hešu: arhiva je promijenjena izvan programa</translation>
+    </message>
+    <message>
+        <source>read %1 is gone though its documents are held: the archive was changed outside the program</source>
+        <translation>čitanja %1 nema, a njegovi dokumenti su tu: arhiva je promijenjena izvan programa</translation>
+    </message>
+    <message>
+        <source>read %1 never ended (the program was killed); its documents are checked, it has no hash</source>
+        <translation>čitanje %1 nikad nije završeno (program je prekinut); njegovi dokumenti su provjereni, heš nema</translation>
+    </message>
+    <message>
+        <source>%1 holds document %2, which the archive does not</source>
+        <translation>%1 sadrži dokument %2, kojeg u arhivi nema</translation>
+    </message>
+    <message>
+        <source>%1 holds document %2 unlike every copy the archive keeps</source>
+        <translation>%1 sadrži dokument %2 drukčiji od svake kopije u arhivi</translation>
+    </message>
+    <message>
+        <source>The journal is whole.</source>
+        <translation>Žurnal je potpun.</translation>
+    </message>
+    <message>
+        <source>The journal is not whole.</source>
+        <translation>Žurnal nije potpun.</translation>
+    </message>
+</context>
+<context>
     <name>ResultView</name>
     <message>
         <source>Original</source>
@@ -295,6 +366,153 @@
             <numerusform>%n pohranjenih dokumenata žurnala nije u arhivi.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Open archive</source>
+        <translation>Otvori arhivu</translation>
+    </message>
+    <message>
+        <source>Open archive (Ctrl+O)</source>
+        <translation>Otvori arhivu (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>There is no archive at %1.</source>
+        <translation>Na %1 nema arhive.</translation>
+    </message>
+    <message>
+        <source>The archive holds no journal %1.</source>
+        <translation>Arhiva ne sadrži žurnal %1.</translation>
+    </message>
+    <message>
+        <source>No folder for the journal file could be made: %1</source>
+        <translation>Nije moguće napraviti fasciklu za datoteku žurnala: %1</translation>
+    </message>
+    <message>
+        <source>%1 from the archive</source>
+        <translation>%1 iz arhive</translation>
+    </message>
+    <message>
+        <source>Cannot open file "%1". %2</source>
+        <translation>Nije moguće otvoriti datoteku "%1". %2</translation>
+    </message>
+    <message>
+        <source>"%1" is not a journal file: its lines are not all of one length, each ended by CR LF.</source>
+        <translation>"%1" nije datoteka žurnala: njene linije nisu sve iste dužine, svaka završena s CR LF.</translation>
+    </message>
+</context>
+<context>
+    <name>TOpenArchiveForm</name>
+    <message>
+        <source>Open archive</source>
+        <translation>Otvori arhivu</translation>
+    </message>
+    <message>
+        <source>Journals in the archive</source>
+        <translation>Žurnali u arhivi</translation>
+    </message>
+    <message>
+        <source>Fiscal memory No</source>
+        <translation>Broj fiskalne memorije</translation>
+    </message>
+    <message>
+        <source>Client No</source>
+        <translation>Broj klijenta</translation>
+    </message>
+    <message>
+        <source>Initialised</source>
+        <translation>Inicijalizovan</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumenti</translation>
+    </message>
+    <message>
+        <source>Numbers</source>
+        <translation>Brojevi</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Datumi</translation>
+    </message>
+    <message>
+        <source>Last read</source>
+        <translation>Posljednje čitanje</translation>
+    </message>
+    <message>
+        <source>By receipt's number</source>
+        <translation>Po broju računa</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Od</translation>
+    </message>
+    <message>
+        <source>From receipt number</source>
+        <translation>Od broja računa</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>To receipt number</source>
+        <translation>Do broja računa</translation>
+    </message>
+    <message>
+        <source>By dates</source>
+        <translation>Po datumima</translation>
+    </message>
+    <message>
+        <source>From date</source>
+        <translation>Od datuma</translation>
+    </message>
+    <message>
+        <source>To date</source>
+        <translation>Do datuma</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Sve</translation>
+    </message>
+    <message>
+        <source>Check of the journal</source>
+        <translation>Provjera žurnala</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Provjeri</translation>
+    </message>
+    <message>
+        <source>Journal file...</source>
+        <translation>Datoteka žurnala...</translation>
+    </message>
+    <message>
+        <source>Open a journal file (Original_*.txt) an earlier version or another computer wrote</source>
+        <translation>Otvori datoteku žurnala (Original_*.txt) koju je napisala ranija verzija ili drugi računar</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Otvori</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Otkaži</translation>
+    </message>
+    <message>
+        <source>Journals in the archive %1</source>
+        <translation>Žurnali u arhivi %1</translation>
+    </message>
+    <message>
+        <source>There is no archive at %1 yet: a read makes it. A journal file can still be opened.</source>
+        <translation>Na %1 još nema arhive: pravi je čitanje. Datoteka žurnala se ipak može otvoriti.</translation>
+    </message>
+    <message>
+        <source>Open a journal file</source>
+        <translation>Otvori datoteku žurnala</translation>
+    </message>
+    <message>
+        <source>Journal files (Original_*.txt);;All files (*)</source>
+        <translation>Datoteke žurnala (Original_*.txt);;Sve datoteke (*)</translation>
+    </message>
 </context>
 <context>
     <name>TPassForm</name>
@@ -435,18 +653,6 @@
 </context>
 <context>
     <name>ejournal</name>
-    <message>
-        <source>Page </source>
-        <translation>Strana </translation>
-    </message>
-    <message>
-        <source>The file is incomplete.</source>
-        <translation>Datoteka nije potpuna.</translation>
-    </message>
-    <message>
-        <source>The printer cannot be used.</source>
-        <translation>Štampač se ne može koristiti.</translation>
-    </message>
     <message>
         <source>The document index %1 could not be written: %2</source>
         <translation>Indeks dokumenata %1 nije mogao biti zapisan: %2</translation>
@@ -666,6 +872,10 @@
     <message>
         <source>New since last read needs the archive.</source>
         <translation>Za novo od zadnjeg čitanja potrebna je arhiva.</translation>
+    </message>
+    <message>
+        <source>The archive does not hold documents %1.</source>
+        <translation>Arhiva ne sadrži dokumente %1.</translation>
     </message>
 </context>
 </TS>

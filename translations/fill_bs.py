@@ -188,6 +188,80 @@ BS = {
     ('ejournal', 'Warning'): 'Upozorenje',
     ('ejournal', 'Information'): 'Informacija',
     ('ejournal', 'Confirm'): 'Potvrda',
+    # Without the device: the archive opened, checked, a journal file opened.
+    ('JournalCheck', "%1 does not hold lines of this journal's width (%2 characters)"):
+        '%1 ne sadrži linije širine ovog žurnala (%2 znakova)',
+    ('JournalCheck', '%1 has no index that matches it; it was not compared'):
+        '%1 nema indeks koji mu odgovara; nije upoređen',
+    ('JournalCheck', 'client %1  initialised %2 %3  %n documents'): (
+        'klijent %1  inicijalizovan %2 %3  %n dokument',
+        'klijent %1  inicijalizovan %2 %3  %n dokumenta',
+        'klijent %1  inicijalizovan %2 %3  %n dokumenata'),
+    ('JournalCheck', '  last read %1'): '  posljednje čitanje %1',
+    ('JournalCheck', 'document %1 is missing; if the device still holds it, ejournal-read --numbers %1 %2 reads it into the archive'):
+        'nedostaje dokument %1; ako ga uređaj još čuva, ejournal-read --numbers %1 %2 ga učitava u arhivu',
+    ('JournalCheck', 'documents %1 to %2 are missing; if the device still holds them, ejournal-read --numbers %1 %2 reads them into the archive'):
+        'nedostaju dokumenti od %1 do %2; ako ih uređaj još čuva, ejournal-read --numbers %1 %2 ih učitava u arhivu',
+    ('JournalCheck', 'document %1 is dated before the document before it'):
+        'dokument %1 ima datum raniji od dokumenta prije njega',
+    ('JournalCheck', 'document %1 was read with two different contents; both are kept'):
+        'dokument %1 je pročitan s dva različita sadržaja; oba su sačuvana',
+    ('JournalCheck', 'document %1 (version %2) does not match its hash: it was changed outside the program'):
+        'dokument %1 (verzija %2) ne odgovara svom hešu: promijenjen je izvan programa',
+    ('JournalCheck', 'read %1 does not match its chained hash: the archive was changed outside the program'):
+        'čitanje %1 ne odgovara svom ulančanom hešu: arhiva je promijenjena izvan programa',
+    ('JournalCheck', 'read %1 is gone though its documents are held: the archive was changed outside the program'):
+        'čitanja %1 nema, a njegovi dokumenti su tu: arhiva je promijenjena izvan programa',
+    ('JournalCheck', 'read %1 never ended (the program was killed); its documents are checked, it has no hash'):
+        'čitanje %1 nikad nije završeno (program je prekinut); njegovi dokumenti su provjereni, heš nema',
+    ('JournalCheck', '%1 holds document %2, which the archive does not'):
+        '%1 sadrži dokument %2, kojeg u arhivi nema',
+    ('JournalCheck', '%1 holds document %2 unlike every copy the archive keeps'):
+        '%1 sadrži dokument %2 drukčiji od svake kopije u arhivi',
+    ('JournalCheck', 'The journal is whole.'): 'Žurnal je potpun.',
+    ('JournalCheck', 'The journal is not whole.'): 'Žurnal nije potpun.',
+    ('TMainForm', 'Open archive'): 'Otvori arhivu',
+    ('TMainForm', 'Open archive (Ctrl+O)'): 'Otvori arhivu (Ctrl+O)',
+    ('TMainForm', 'There is no archive at %1.'): 'Na %1 nema arhive.',
+    ('TMainForm', 'The archive holds no journal %1.'): 'Arhiva ne sadrži žurnal %1.',
+    ('TMainForm', 'No folder for the journal file could be made: %1'):
+        'Nije moguće napraviti fasciklu za datoteku žurnala: %1',
+    ('TMainForm', '%1 from the archive'): '%1 iz arhive',
+    ('TMainForm', 'Cannot open file "%1". %2'): 'Nije moguće otvoriti datoteku "%1". %2',
+    ('TMainForm', '"%1" is not a journal file: its lines are not all of one length, each ended by CR LF.'):
+        '"%1" nije datoteka žurnala: njene linije nisu sve iste dužine, svaka završena s CR LF.',
+    ('TOpenArchiveForm', 'Open archive'): 'Otvori arhivu',
+    ('TOpenArchiveForm', 'Journals in the archive'): 'Žurnali u arhivi',
+    ('TOpenArchiveForm', 'Fiscal memory No'): 'Broj fiskalne memorije',
+    ('TOpenArchiveForm', 'Client No'): 'Broj klijenta',
+    ('TOpenArchiveForm', 'Initialised'): 'Inicijalizovan',
+    ('TOpenArchiveForm', 'Documents'): 'Dokumenti',
+    ('TOpenArchiveForm', 'Numbers'): 'Brojevi',
+    ('TOpenArchiveForm', 'Dates'): 'Datumi',
+    ('TOpenArchiveForm', 'Last read'): 'Posljednje čitanje',
+    ('TOpenArchiveForm', "By receipt's number"): 'Po broju računa',
+    ('TOpenArchiveForm', 'From'): 'Od',
+    ('TOpenArchiveForm', 'From receipt number'): 'Od broja računa',
+    ('TOpenArchiveForm', 'To'): 'Do',
+    ('TOpenArchiveForm', 'To receipt number'): 'Do broja računa',
+    ('TOpenArchiveForm', 'By dates'): 'Po datumima',
+    ('TOpenArchiveForm', 'From date'): 'Od datuma',
+    ('TOpenArchiveForm', 'To date'): 'Do datuma',
+    ('TOpenArchiveForm', 'All'): 'Sve',
+    ('TOpenArchiveForm', 'Check of the journal'): 'Provjera žurnala',
+    ('TOpenArchiveForm', 'Check'): 'Provjeri',
+    ('TOpenArchiveForm', 'Journal file...'): 'Datoteka žurnala...',
+    ('TOpenArchiveForm', 'Open a journal file (Original_*.txt) an earlier version or another computer wrote'):
+        'Otvori datoteku žurnala (Original_*.txt) koju je napisala ranija verzija ili drugi računar',
+    ('TOpenArchiveForm', 'Open'): 'Otvori',
+    ('TOpenArchiveForm', 'Cancel'): 'Otkaži',
+    ('TOpenArchiveForm', 'Journals in the archive %1'): 'Žurnali u arhivi %1',
+    ('TOpenArchiveForm', 'There is no archive at %1 yet: a read makes it. A journal file can still be opened.'):
+        'Na %1 još nema arhive: pravi je čitanje. Datoteka žurnala se ipak može otvoriti.',
+    ('TOpenArchiveForm', 'Open a journal file'): 'Otvori datoteku žurnala',
+    ('TOpenArchiveForm', 'Journal files (Original_*.txt);;All files (*)'):
+        'Datoteke žurnala (Original_*.txt);;Sve datoteke (*)',
+    ('ejournal', 'The archive does not hold documents %1.'): 'Arhiva ne sadrži dokumente %1.',
 }
 
 

@@ -53,6 +53,23 @@ QString QtDialogProvider::saveFileName(QWidget *parent, const QString &title, co
     return dialog.selectedFiles().first();
 }
 
+QString QtDialogProvider::openFileName(QWidget *parent, const QString &title, const QString &directory,
+                                       const QString &filter)
+{
+    QFileDialog dialog(parent, title, directory, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+int QtDialogProvider::runDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
 bool QtDialogProvider::choosePrinter(QWidget *parent, QPrinter &printer)
 {
     QPrintDialog dialog(&printer, parent);

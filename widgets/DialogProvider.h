@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -23,6 +24,11 @@ public:
                                  const QString &defaultSuffix) = 0;
     // The print dialog on printer; false when the user cancels.
     virtual bool choosePrinter(QWidget *parent, QPrinter &printer) = 0;
+    // The open dialog; an empty name when the user cancels.
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                                 const QString &filter) = 0;
+    // A window of the program's own, modal: QDialog::exec's result.
+    virtual int runDialog(QDialog &dialog) = 0;
 };
 
 // The real dialogs.
@@ -34,4 +40,7 @@ public:
     QString saveFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter,
                          const QString &defaultSuffix) override;
     bool choosePrinter(QWidget *parent, QPrinter &printer) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override;
+    int runDialog(QDialog &dialog) override;
 };

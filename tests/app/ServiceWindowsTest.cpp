@@ -823,15 +823,17 @@ TEST(Keyboard, TabGoesThroughTheWindowFromTopLeftToBottomRight)
     // A group of radio buttons is one stop, at the one chosen; what is
     // disabled is passed over.
     Control<QRadioButton>(gui.main, "ByDocRadio")->click();
-    EXPECT_EQ(tabOrder(),
-              "CloseBtn PrintBtn ExportBtn ExcelBtn SpeedButton1 CashRegisterItem ByDocRadio FromNumberEdit "
-              "ToNumberEdit ShowOnScreenCheck SaveOriginalToFileCheck SaveConvertedToFile FindBtn DataMemo "
-              "ConvertMemo");
+    EXPECT_EQ(
+        tabOrder(),
+        "CloseBtn PrintBtn ExportBtn ExcelBtn SpeedButton1 OpenArchiveBtn CashRegisterItem ByDocRadio FromNumberEdit "
+        "ToNumberEdit ShowOnScreenCheck SaveOriginalToFileCheck SaveConvertedToFile FindBtn DataMemo "
+        "ConvertMemo");
     Control<QRadioButton>(gui.main, "ByDatesRadio")->click();
     gui.main->openFindBar(FindBar::Mode::Find);
-    EXPECT_EQ(tabOrder(), "CloseBtn PrintBtn ExportBtn ExcelBtn SpeedButton1 CashRegisterItem ByDatesRadio "
-                          "FromDatePicker FromTimePicker ToDatePicker ToTimePicker ShowOnScreenCheck "
-                          "SaveOriginalToFileCheck SaveConvertedToFile FindBtn DataMemo ConvertMemo Input CloseButton");
+    EXPECT_EQ(tabOrder(),
+              "CloseBtn PrintBtn ExportBtn ExcelBtn SpeedButton1 OpenArchiveBtn CashRegisterItem ByDatesRadio "
+              "FromDatePicker FromTimePicker ToDatePicker ToTimePicker ShowOnScreenCheck "
+              "SaveOriginalToFileCheck SaveConvertedToFile FindBtn DataMemo ConvertMemo Input CloseButton");
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "widgets/DialogProvider.h"
 
+#include <QDialog>
 #include <QPrinter>
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 // Answers the program's dialogs from a script and writes down what it was
 // shown, one entry a box: "error: text", "warning: ...", "information: ...",
@@ -44,7 +46,29 @@ public:
         }
         return chosen;
     }
-    QString pdfPath; // a chosen printer prints to this PDF file
+    QString pdfPath;               // a chosen printer prints to this PDF file
+    std::deque<QString> openNames; // open dialog; cancel when empty
+    QString openFileName(QWidget *, const QString &title, const QString &, const QString &filter) override
+    {
+        shown << QStringLiteral("open dialog: %1 | %2").arg(title, filter);
+        return take(openNames, QString());
+    }
+    // The program's own modal windows: each is shown, handed to the next
+    // script (which drives its controls as a user would and says how it
+    // ends), and closed; rejected when no script is left.
+    std::deque<std::function<int(QDialog &)>> dialogScripts;
+    int runDialog(QDialog &dialog) override
+    {
+        shown << QStringLiteral("dialog: ") + dialog.windowTitle();
+        if (dialogScripts.empty())
+            return QDialog::Rejected;
+        const auto script = dialogScripts.front();
+        dialogScripts.pop_front();
+        dialog.show();
+        const int result = script(dialog);
+        dialog.hide();
+        return result;
+    }
 
 private:
     template <typename T>

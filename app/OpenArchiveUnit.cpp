@@ -1,0 +1,181 @@
+#include "OpenArchiveUnit.h"
+
+#include "archive/JournalCheck.h"
+#include "journal/JournalFile.h"
+#include "widgets/DialogProvider.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QRegularExpressionValidator>
+
+TOpenArchiveForm::TOpenArchiveForm(DialogProvider &dialogs, const QString &archivePath, const QString &checkFolder,
+                                   QWidget *parent)
+    : QDialog(parent)
+    , m_dialogs(dialogs)
+    , m_archivePath(archivePath)
+    , m_checkFolder(checkFolder)
+{
+    setupUi(this);
+    ArchiveLabel->setText(tr("Journals in the archive %1").arg(QDir::toNativeSeparators(archivePath)));
+    auto digitsOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this);
+    FromNumberEdit->setValidator(digitsOnly);
+    ToNumberEdit->setValidator(digitsOnly);
+    JournalsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    CheckReport->hide();
+    connect(JournalsTable, &QTableWidget::itemSelectionChanged, this, &TOpenArchiveForm::JournalsTableSelectionChanged);
+    connect(JournalsTable, &QTableWidget::cellDoubleClicked, this, &TOpenArchiveForm::OpenBtnClick);
+    connect(CheckBtn, &QPushButton::clicked, this, &TOpenArchiveForm::CheckBtnClick);
+    connect(JournalFileBtn, &QPushButton::clicked, this, &TOpenArchiveForm::JournalFileBtnClick);
+    connect(OpenBtn, &QPushButton::clicked, this, &TOpenArchiveForm::OpenBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Typing a number or a date chooses its way of choosing.
+    connect(FromNumberEdit, &QLineEdit::textEdited, ByDocRadio, [this] { ByDocRadio->setChecked(true); });
+    connect(ToNumberEdit, &QLineEdit::textEdited, ByDocRadio, [this] { ByDocRadio->setChecked(true); });
+    connect(FromDateEdit, &QDateTimeEdit::dateTimeChanged, ByDatesRadio, [this] {
+        if (FromDateEdit->hasFocus())
+            ByDatesRadio->setChecked(true);
+    });
+    connect(ToDateEdit, &QDateTimeEdit::dateTimeChanged, ByDatesRadio, [this] {
+        if (ToDateEdit->hasFocus())
+            ByDatesRadio->setChecked(true);
+    });
+}
+
+TOpenArchiveForm::~TOpenArchiveForm() = default;
+
+bool TOpenArchiveForm::load()
+{
+    m_journals.clear();
+    JournalsTable->setRowCount(0);
+    // An archive that is not there is said, not made by looking.
+    if (!QFileInfo(m_archivePath).isFile()) {
+        m_dialogs.message(this, MessagePort::Box::Information,
+                          tr("There is no archive at %1 yet: a read makes it. A journal file can still be opened.")
+                              .arg(QDir::toNativeSeparators(m_archivePath)));
+        ChoiceGroup->setEnabled(false);
+        CheckBtn->setEnabled(false);
+        OpenBtn->setEnabled(false);
+        return false;
+    }
+    try {
+        m_database = std::make_unique<ArchiveDatabase>(m_archivePath, QString());
+        m_journals = m_database->journals();
+    } catch (const JournalFileError &e) {
+        m_database.reset();
+        m_dialogs.message(this, MessagePort::Box::Error, e.message());
+        ChoiceGroup->setEnabled(false);
+        CheckBtn->setEnabled(false);
+        OpenBtn->setEnabled(false);
+        return false;
+    }
+    JournalsTable->setRowCount(int(m_journals.size()));
+    int latest = 0;
+    for (int row = 0; row < int(m_journals.size()); ++row) {
+        const ArchiveJournalSummary &s = m_journals[row];
+        const QString numbers =
+            s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstNumber).arg(s.lastNumber) : QString();
+        const QString dates = s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstDate, s.lastDate) : QString();
+        const QString cells[] = {
+            s.journal.fiscalMemory,
+            s.journal.client,
+            s.journal.initDate + QLatin1Char(' ') + s.journal.initTime,
+            QString::number(s.documents),
+            numbers,
+            dates,
+            QDateTime::fromString(s.lastRead, Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+        for (int column = 0; column < int(std::size(cells)); ++column)
+            JournalsTable->setItem(row, column, new QTableWidgetItem(cells[column]));
+        if (s.lastRead > m_journals[latest].lastRead)
+            latest = row;
+    }
+    const bool any = !m_journals.isEmpty();
+    ChoiceGroup->setEnabled(any);
+    CheckBtn->setEnabled(any);
+    OpenBtn->setEnabled(any);
+    if (any)
+        JournalsTable->selectRow(latest);
+    JournalsTable->setFocus();
+    return true;
+}
+
+std::optional<ArchiveJournalSummary> TOpenArchiveForm::chosenJournal() const
+{
+    const int row = JournalsTable->currentRow();
+    if (row < 0 || row >= m_journals.size())
+        return std::nullopt;
+    return m_journals[row];
+}
+
+void TOpenArchiveForm::JournalsTableSelectionChanged()
+{
+    const auto journal = chosenJournal();
+    CheckReport->hide();
+    if (!journal || journal->documents == 0)
+        return;
+    // The journal's whole range, to narrow from.
+    FromNumberEdit->setText(QString::number(journal->firstNumber));
+    ToNumberEdit->setText(QString::number(journal->lastNumber));
+    const QDate first = QDate::fromString(journal->firstDate, QStringLiteral("yyyy-MM-dd"));
+    const QDate last = QDate::fromString(journal->lastDate, QStringLiteral("yyyy-MM-dd"));
+    if (first.isValid())
+        FromDateEdit->setDateTime(QDateTime(first, QTime(0, 0)));
+    if (last.isValid())
+        ToDateEdit->setDateTime(QDateTime(last, QTime(23, 59, 59)));
+}
+
+void TOpenArchiveForm::CheckBtnClick()
+{
+    const auto journal = chosenJournal();
+    if (!journal || !m_database)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList lines;
+    try {
+        const ArchiveCheck check = m_database->check(*journal);
+        const JournalFileCheck file = JournalCheck::CheckJournalFile(*m_database, *journal, m_checkFolder);
+        lines = JournalCheck::ReportLines(check, file);
+    } catch (const JournalFileError &e) {
+        lines << e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    CheckReport->setPlainText(lines.join(QLatin1Char('\n')));
+    CheckReport->show();
+}
+
+void TOpenArchiveForm::JournalFileBtnClick()
+{
+    const QString path = m_dialogs.openFileName(this, tr("Open a journal file"), m_checkFolder,
+                                                tr("Journal files (Original_*.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    m_journalFile = path;
+    accept();
+}
+
+void TOpenArchiveForm::OpenBtnClick()
+{
+    if (!chosenJournal())
+        return;
+    m_journalFile.clear();
+    accept();
+}
+
+TOpenArchiveForm::Choice TOpenArchiveForm::choice() const
+{
+    Choice c;
+    c.journalFile = m_journalFile;
+    if (!c.journalFile.isEmpty())
+        return c;
+    c.journal = chosenJournal();
+    c.request.mode = ByDocRadio->isChecked()     ? SearchRequest::Mode::ByNumbers
+                     : ByDatesRadio->isChecked() ? SearchRequest::Mode::ByDates
+                                                 : SearchRequest::Mode::All;
+    c.request.fromNumber = FromNumberEdit->text();
+    c.request.toNumber = ToNumberEdit->text();
+    c.request.fromDate = FromDateEdit->date();
+    c.request.fromTime = FromDateEdit->time();
+    c.request.toDate = ToDateEdit->date();
+    c.request.toTime = ToDateEdit->time();
+    return c;
+}

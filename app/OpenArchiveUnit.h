@@ -1,0 +1,60 @@
+#pragma once
+
+#include "archive/ArchiveDatabase.h"
+#include "journal/JournalSearch.h"
+#include "ui_OpenArchiveUnit.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+class DialogProvider;
+
+// The archive's journals, and which of one's documents to open: by numbers,
+// by dates or all, as the filter chooses them. "Check" reports whether the
+// chosen journal is whole; "Journal file..." opens a journal file instead
+// (one an earlier version or another computer wrote).
+class TOpenArchiveForm : public QDialog, private Ui::TOpenArchiveForm
+{
+    Q_OBJECT
+
+public:
+    // What the user chose: a journal of the archive and its documents, or
+    // a journal file.
+    struct Choice
+    {
+        std::optional<ArchiveJournalSummary> journal;
+        SearchRequest request;
+        QString journalFile;
+    };
+
+    // archivePath: the archive to list; checkFolder: where the journal file
+    // a check compares with the archive is.
+    TOpenArchiveForm(DialogProvider &dialogs, const QString &archivePath, const QString &checkFolder,
+                     QWidget *parent = nullptr);
+    ~TOpenArchiveForm() override;
+
+    // Reads the archive's journals; false (and the user told) when the
+    // archive is not there or cannot be read, which leaves only a journal
+    // file to open.
+    bool load();
+    Choice choice() const;
+    ArchiveDatabase *database() const { return m_database.get(); }
+
+    // The check of the journal chosen, as its report shows it.
+    void CheckBtnClick();
+
+private:
+    void JournalsTableSelectionChanged();
+    void JournalFileBtnClick();
+    void OpenBtnClick();
+    std::optional<ArchiveJournalSummary> chosenJournal() const;
+
+    DialogProvider &m_dialogs;
+    QString m_archivePath;
+    QString m_checkFolder;
+    std::unique_ptr<ArchiveDatabase> m_database;
+    QList<ArchiveJournalSummary> m_journals;
+    QString m_journalFile;
+};

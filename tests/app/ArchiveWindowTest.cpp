@@ -1,0 +1,296 @@
+#include "tests/support/Controls.h"
+#include "tests/support/GuiRig.h"
+#include "app/FindBar.h"
+#include "app/OpenArchiveUnit.h"
+#include "journal/LineDecoding.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+// The window without the device: a journal opened from the archive, or a
+// journal file opened as it is, works as a search's result does.
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SimulatorOptions documents(quint32 n, DeviceType type = DeviceType::CashRegister)
+{
+    SimulatorOptions o;
+    o.documents = n;
+    o.deviceType = type;
+    return o;
+}
+
+QString summary(const GuiRig &gui)
+{
+    return Control<QLabel>(gui.main, "StatusPanel0")->text();
+}
+
+// The outputs of the result shown: its text export, and its printed
+// report's text but for the time it was printed.
+struct Outputs
+{
+    QByteArray text;
+    QString printed;
+};
+
+Outputs outputsOf(GuiRig &gui, const QString &name)
+{
+    Outputs o;
+    gui.dialogs.saveNames = {gui.dir.filePath(name + QStringLiteral(".txt"))};
+    Control<QToolButton>(gui.main, "ExportBtn")->click();
+    o.text = fileBytes(gui.dir.filePath(name + QStringLiteral(".txt")));
+    gui.dialogs.pdfPath = gui.dir.filePath(name + QStringLiteral(".pdf"));
+    gui.dialogs.printerChoices = {true};
+    Control<QToolButton>(gui.main, "PrintBtn")->click();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), gui.dialogs.pdfPath, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000)) << "pdftotext (poppler-utils) runs";
+    o.printed =
+        QString::fromUtf8(p.readAllStandardOutput())
+            .replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d")), QString());
+    return o;
+}
+
+// Drives the open-archive window as a user does: the keys choose what to
+// open, then Enter (its default button) or a click.
+using Script = std::function<int(QDialog &)>;
+
+Script chooseNumbers(const QString &from, const QString &to)
+{
+    return [from, to](QDialog &d) {
+        auto *fromEdit = Control<QLineEdit>(&d, "FromNumberEdit");
+        fromEdit->selectAll();
+        QTest::keyClicks(fromEdit, from);
+        auto *toEdit = Control<QLineEdit>(&d, "ToNumberEdit");
+        toEdit->selectAll();
+        QTest::keyClicks(toEdit, to);
+        QTest::keyClick(toEdit, Qt::Key_Return);
+        return d.result();
+    };
+}
+
+Script chooseAll()
+{
+    return [](QDialog &d) {
+        Control<QRadioButton>(&d, "AllRadio")->click();
+        Control<QPushButton>(&d, "OpenBtn")->click();
+        return d.result();
+    };
+}
+
+TEST(OpenArchive, AJournalOpenedFromTheArchiveIsTheDevicesReadWithEveryTool)
+{
+    GuiRig gui(documents(120));
+    gui.main->show();
+    gui.main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&gui] { return QApplication::activeWindow() == gui.main; }, 2000));
+    gui.tick();
+    Control<QRadioButton>(gui.main, "AllRadio")->click();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    const QString deviceSummary = summary(gui);
+    ASSERT_TRUE(deviceSummary.startsWith(QLatin1String("Found 120 documents"))) << deviceSummary.toStdString();
+    const QByteArray deviceJournal = fileBytes(gui.journalPath());
+    const Outputs device = outputsOf(gui, QStringLiteral("device"));
+    ASSERT_FALSE(device.text.isEmpty());
+    ASSERT_GT(device.printed.size(), 1000);
+
+    // Ctrl+O: the archive's journal, all of it.
+    gui.dialogs.shown.clear();
+    gui.dialogs.dialogScripts = {chooseAll()};
+    QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(gui.dialogs.shown.value(0), QStringLiteral("dialog: Open archive"));
+    const QString fiscal = gui.info->FiscalMemoryEdit->text();
+    EXPECT_EQ(gui.main->windowTitle(), QStringLiteral("Velmora Tavrello 1.2 - %1 from the archive").arg(fiscal));
+    EXPECT_EQ(summary(gui), deviceSummary);
+    EXPECT_TRUE(fileBytes(gui.main->lastSearch().journal.path) == deviceJournal);
+    EXPECT_NE(gui.main->lastSearch().journal.path, gui.journalPath()) << "the read's own file is left alone";
+    EXPECT_TRUE(fileBytes(gui.journalPath()) == deviceJournal);
+    const Outputs archived = outputsOf(gui, QStringLiteral("archived"));
+    EXPECT_TRUE(archived.text == device.text);
+    EXPECT_EQ(archived.printed, device.printed);
+
+    // The keys go through it; find and go to find their places. The
+    // window it opened from had the keyboard; the shortcuts are the main
+    // window's.
+    gui.main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&gui] { return QApplication::activeWindow() == gui.main; }, 2000));
+    QTextEdit *pane = Control<QTextEdit>(gui.main, "ConvertMemo");
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(gui.main->topJournalLine(), gui.main->lastSearch().journal.JournalLineCount - 60);
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(gui.main->topJournalLine(), 0);
+    auto *bar = Control<FindBar>(gui.main, "ResultFindBar");
+    QTest::keyClick(gui.main, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(bar->Input, QStringLiteral("97"));
+    QTest::keyClick(bar->Input, Qt::Key_Return);
+    const DocumentIndex &index = gui.main->lastSearch().documents;
+    ASSERT_TRUE(index.isOpen());
+    EXPECT_EQ(gui.main->topJournalLine(), index.at(index.findNumber(97)).firstLine);
+    QTest::keyClick(bar->Input, Qt::Key_Escape);
+    QTest::keyClick(gui.main, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(bar->Input, QStringLiteral("ukupno"));
+    QTest::keyClick(bar->Input, Qt::Key_Return);
+    EXPECT_EQ(bar->Outcome->text(), QString()) << bar->Outcome->text().toStdString();
+    EXPECT_TRUE(ConvertJournalLine(ReadJournalLines(gui.main->lastSearch().journal, gui.main->topJournalLine(),
+                                                    gui.main->lastSearch().journal.JournalLineCount - 1)
+                                       .join(),
+                                   18)
+                    .contains(QLatin1String("UKUPNO")));
+    QTest::keyClick(bar->Input, Qt::Key_Escape);
+
+    // Numbers typed in the window; a search of the device afterwards names
+    // the device again.
+    gui.dialogs.dialogScripts = {chooseNumbers(QStringLiteral("10"), QStringLiteral("14"))};
+    QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(summary(gui).startsWith(QLatin1String("Found 5 documents"))) << summary(gui).toStdString();
+    EXPECT_EQ(gui.main->lastSearch().Title, QStringLiteral("from document 10 to document 14"));
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    EXPECT_EQ(gui.main->windowTitle(), QStringLiteral("Velmora Tavrello 1.2 (simulated journal)"));
+
+    // A reversed range is refused and the result shown stays; Cancel
+    // changes nothing.
+    const QString before = summary(gui);
+    gui.dialogs.shown.clear();
+    gui.dialogs.dialogScripts = {chooseNumbers(QStringLiteral("14"), QStringLiteral("10"))};
+    QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(gui.dialogs.shown.last().startsWith(QLatin1String("warning: The receipt number in \"From\" (14)")))
+        << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(summary(gui), before);
+    QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier); // no script: the window is cancelled
+    EXPECT_EQ(summary(gui), before);
+    EXPECT_EQ(gui.main->windowTitle(), QStringLiteral("Velmora Tavrello 1.2 (simulated journal)"));
+}
+
+// Check: the report of the journal chosen, whole or not, in the window.
+TEST(OpenArchive, CheckReportsWhetherTheJournalIsWhole)
+{
+    GuiRig gui(documents(50));
+    gui.tick();
+    Control<QRadioButton>(gui.main, "ByDocRadio")->click();
+    for (const auto &[from, to] : {std::pair{"0", "19"}, std::pair{"30", "49"}}) {
+        Control<QLineEdit>(gui.main, "FromNumberEdit")->setText(QLatin1String(from));
+        Control<QLineEdit>(gui.main, "ToNumberEdit")->setText(QLatin1String(to));
+        Control<QToolButton>(gui.main, "FindBtn")->click();
+    }
+    QString report;
+    int rows = 0;
+    gui.dialogs.dialogScripts = {[&](QDialog &d) {
+        rows = Control<QTableWidget>(&d, "JournalsTable")->rowCount();
+        Control<QPushButton>(&d, "CheckBtn")->click();
+        report = Control<QPlainTextEdit>(&d, "CheckReport")->toPlainText();
+        return int(QDialog::Rejected);
+    }};
+    Control<QToolButton>(gui.main, "OpenArchiveBtn")->click();
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(report.contains(QLatin1String("documents 20 to 29 are missing; if the device still holds them, "
+                                              "ejournal-read --numbers 20 29 reads them into the archive")))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QLatin1String("The journal is not whole."))) << report.toStdString();
+}
+
+// A journal file an earlier version wrote opens as it is, at its own width,
+// with its index where it has one.
+TEST(OpenArchive, AJournalFileOpensAtTheWidthOfItsLines)
+{
+    for (DeviceType type : {DeviceType::CashRegister, DeviceType::FiscalPrinter}) {
+        GuiRig gui(documents(30, type));
+        gui.main->chooseDeviceType(type);
+        gui.tick();
+        Control<QRadioButton>(gui.main, "AllRadio")->click();
+        Control<QToolButton>(gui.main, "FindBtn")->click();
+        const QString shown = Control<QTextEdit>(gui.main, "ConvertMemo")->toPlainText();
+        const QString found = summary(gui);
+        // Kept elsewhere, the way an earlier version left it.
+        QTemporaryDir old;
+        const QString kept = old.filePath(QFileInfo(gui.journalPath()).fileName());
+        ASSERT_TRUE(QFile::copy(gui.journalPath(), kept));
+        ASSERT_TRUE(QFile::copy(gui.journalPath().chopped(4) + QStringLiteral(".idx"),
+                                kept.chopped(4) + QStringLiteral(".idx")));
+        // The device type chosen now is the other one: the file says its own.
+        gui.main->chooseDeviceType(type == DeviceType::CashRegister ? DeviceType::FiscalPrinter
+                                                                    : DeviceType::CashRegister);
+
+        gui.dialogs.openNames = {kept};
+        gui.dialogs.dialogScripts = {[](QDialog &d) {
+            Control<QPushButton>(&d, "JournalFileBtn")->click();
+            return d.result();
+        }};
+        Control<QToolButton>(gui.main, "OpenArchiveBtn")->click();
+        EXPECT_EQ(gui.main->lastSearch().journal.lineWidth, type == DeviceType::CashRegister ? 18 : 32);
+        EXPECT_EQ(Control<QTextEdit>(gui.main, "ConvertMemo")->toPlainText(), shown);
+        EXPECT_EQ(summary(gui), found);
+        EXPECT_EQ(gui.main->windowTitle(), QStringLiteral("Velmora Tavrello 1.2 - ") + QFileInfo(kept).fileName());
+        EXPECT_TRUE(gui.main->lastSearch().documents.isOpen());
+    }
+    // Anything else is refused, naming it.
+    GuiRig gui(documents(5));
+    QTemporaryDir dir;
+    const QString notAJournal = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notAJournal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("one line\r\nanother, longer line\r\n");
+    }
+    gui.dialogs.openNames = {notAJournal};
+    gui.dialogs.dialogScripts = {[](QDialog &d) {
+        Control<QPushButton>(&d, "JournalFileBtn")->click();
+        return d.result();
+    }};
+    Control<QToolButton>(gui.main, "OpenArchiveBtn")->click();
+    EXPECT_TRUE(gui.dialogs.shown.last().contains(QLatin1String("is not a journal file")))
+        << gui.dialogs.shown.last().toStdString();
+    EXPECT_EQ(gui.main->lastSearch().SearchType, SearchRequest::Mode::None);
+}
+
+// ejournal --from-archive: the window opens on the archive's journal, no
+// device needed; the archive or the journal missing is said.
+TEST(OpenArchive, FromArchiveAtStartNeedsNoDevice)
+{
+    QString fiscal, shown;
+    QTemporaryDir keep;
+    const QString archive = keep.filePath(QStringLiteral("kept.sqlite"));
+    {
+        GuiRig gui(documents(40));
+        gui.tick();
+        Control<QRadioButton>(gui.main, "AllRadio")->click();
+        Control<QToolButton>(gui.main, "FindBtn")->click();
+        fiscal = gui.info->FiscalMemoryEdit->text();
+        shown = Control<QTextEdit>(gui.main, "ConvertMemo")->toPlainText();
+        gui.closeProgram();
+        gui.archive.reset();
+        ASSERT_TRUE(QFile::copy(gui.archiveDir.filePath(QStringLiteral("archive.sqlite")), archive));
+    }
+    GuiRig unplugged(documents(40), false);
+    unplugged.main->setArchivePath(archive);
+    EXPECT_TRUE(unplugged.main->openFromArchive(fiscal));
+    EXPECT_EQ(Control<QTextEdit>(unplugged.main, "ConvertMemo")->toPlainText(), shown);
+    EXPECT_TRUE(summary(unplugged).startsWith(QLatin1String("Found 40 documents")));
+    EXPECT_FALSE(unplugged.main->openFromArchive(QStringLiteral("XX000000")));
+    EXPECT_EQ(unplugged.dialogs.shown.last(), QStringLiteral("error: The archive holds no journal XX000000."));
+    unplugged.main->setArchivePath(keep.filePath(QStringLiteral("none.sqlite")));
+    EXPECT_FALSE(unplugged.main->openFromArchive(fiscal));
+    EXPECT_TRUE(unplugged.dialogs.shown.last().startsWith(QLatin1String("error: There is no archive at ")));
+    EXPECT_FALSE(QFile::exists(keep.filePath(QStringLiteral("none.sqlite"))));
+}
+
+} // namespace
