@@ -129,6 +129,8 @@ private:
     void ExportBtnClick();
     void ExcelBtnClick();
     void PrintBtnClick();
+    // Where no spreadsheet program is installed: the result as a workbook.
+    void saveWorkbook();
     void ByDocRadioClick();
     void ByDatesRadioClick();
     void AllRadioClick();

@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 
 #include "outputs/PrintedReport.h"
+#include "outputs/XlsxReport.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
 
 #include <QApplication>
@@ -46,6 +47,11 @@ void TMainForm::ExcelBtnClick()
 {
     if (!m_spreadsheet || !m_spreadsheet->isInstalled()) {
         m_port.messageBox(MessagePort::Box::Error, tr("Excel is missing. Please install it first"));
+        // The workbook needs no spreadsheet program to be written.
+        if (Search.journal.written && Search.journal.JournalLineCount > 0
+            && m_port.askYesNo(tr("Save the result as an .xlsx workbook instead? A spreadsheet program opens it "
+                                  "later, here or on another computer.")))
+            saveWorkbook();
         return;
     }
     if (!Search.journal.written || Search.journal.JournalLineCount == 0) {
@@ -91,6 +97,26 @@ void TMainForm::ExcelBtnClick()
                           tr("The report was saved as \"%1\"; the spreadsheet program cannot show it here.")
                               .arg(QDir::toNativeSeparators(report)));
     }
+}
+
+void TMainForm::saveWorkbook()
+{
+    const QString path =
+        m_dialogs.saveFileName(this, tr("Save as a workbook"), SaveDialogDirectory,
+                               tr("Excel workbooks (*.xlsx);;All files (*.*)"), QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        return;
+    m_port.showBusyPointer();
+    try {
+        WriteXlsxReport(Search.journal, path);
+    } catch (const JournalFileError &e) {
+        m_port.restoreBusyPointer();
+        m_port.messageBox(MessagePort::Box::Error, e.message());
+        return;
+    }
+    m_port.restoreBusyPointer();
+    m_port.messageBox(MessagePort::Box::Information,
+                      tr("The workbook was saved as \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
 void TMainForm::PrintBtnClick()

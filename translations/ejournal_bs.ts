@@ -398,6 +398,22 @@
         <source>"%1" is not a journal file: its lines are not all of one length, each ended by CR LF.</source>
         <translation>"%1" nije datoteka žurnala: njene linije nisu sve iste dužine, svaka završena s CR LF.</translation>
     </message>
+    <message>
+        <source>Save the result as an .xlsx workbook instead? A spreadsheet program opens it later, here or on another computer.</source>
+        <translation>Sačuvati rezultat kao .xlsx radnu svesku? Program za tabele je otvara kasnije, ovdje ili na drugom računaru.</translation>
+    </message>
+    <message>
+        <source>Save as a workbook</source>
+        <translation>Sačuvaj kao radnu svesku</translation>
+    </message>
+    <message>
+        <source>Excel workbooks (*.xlsx);;All files (*.*)</source>
+        <translation>Excel radne sveske (*.xlsx);;Sve datoteke (*.*)</translation>
+    </message>
+    <message>
+        <source>The workbook was saved as "%1".</source>
+        <translation>Radna sveska je sačuvana kao "%1".</translation>
+    </message>
 </context>
 <context>
     <name>TOpenArchiveForm</name>

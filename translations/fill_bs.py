@@ -262,6 +262,11 @@ BS = {
     ('TOpenArchiveForm', 'Journal files (Original_*.txt);;All files (*)'):
         'Datoteke žurnala (Original_*.txt);;Sve datoteke (*)',
     ('ejournal', 'The archive does not hold documents %1.'): 'Arhiva ne sadrži dokumente %1.',
+    ('TMainForm', 'Save the result as an .xlsx workbook instead? A spreadsheet program opens it later, here or on another computer.'):
+        'Sačuvati rezultat kao .xlsx radnu svesku? Program za tabele je otvara kasnije, ovdje ili na drugom računaru.',
+    ('TMainForm', 'Save as a workbook'): 'Sačuvaj kao radnu svesku',
+    ('TMainForm', 'Excel workbooks (*.xlsx);;All files (*.*)'): 'Excel radne sveske (*.xlsx);;Sve datoteke (*.*)',
+    ('TMainForm', 'The workbook was saved as "%1".'): 'Radna sveska je sačuvana kao "%1".',
 }
 
 

@@ -276,7 +276,14 @@ TEST(SpreadsheetExport, RefusalsAndFailures)
         bool tempLeft;
     };
     const Case cases[] = {
-        {"not installed", false, true, "", {"error: Excel is missing. Please install it first"}, false},
+        {"not installed",
+         false,
+         true,
+         "",
+         {"error: Excel is missing. Please install it first",
+          "question: Save the result as an .xlsx workbook instead? A spreadsheet program opens it later, here or on "
+          "another computer."},
+         false},
         {"not installed, no search", false, false, "", {"error: Excel is missing. Please install it first"}, false},
         {"no search", true, false, "", {"warning: Please make new search"}, false},
         {"cannot start", true, true, "create", {"error: Error in Excel"}, false},
@@ -710,6 +717,32 @@ TEST(PrintedReport, TheReadersPdfIsTheWindowsPrint)
             break;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// No spreadsheet program: the result can still be handed over, as a
+// workbook the program writes itself.
+TEST(SpreadsheetExport, WithoutCalcTheResultIsSavedAsAWorkbook)
+{
+    GuiRig gui(documents(20));
+    gui.main->setSpreadsheetDriver(
+        std::make_unique<RecordingSpreadsheet>(std::make_shared<RecordingSpreadsheet::Log>(), false, QString()));
+    searchAll(gui);
+    const QString workbook = gui.dir.filePath(QStringLiteral("kept.xlsx"));
+    gui.dialogs.answers = {true};
+    gui.dialogs.saveNames = {workbook};
+    Control<QToolButton>(gui.main, "ExcelBtn")->click();
+    EXPECT_EQ(gui.dialogs.shown.last(), QStringLiteral("information: The workbook was saved as \"%1\".").arg(workbook));
+    EXPECT_TRUE(fileBytes(workbook).startsWith("PK\x03\x04"));
+    // A disk that refuses it is said, and nothing is called saved.
+    gui.dialogs.answers = {true};
+    gui.dialogs.saveNames = {QStringLiteral("/dev/full")};
+    Control<QToolButton>(gui.main, "ExcelBtn")->click();
+    EXPECT_TRUE(gui.dialogs.shown.last().startsWith(QLatin1String("error: Cannot write file \"/dev/full\"")))
+        << gui.dialogs.shown.last().toStdString();
 }
 
 } // namespace
