@@ -70,8 +70,7 @@ QString SummaryLine(const ArchiveJournalSummary &s)
         + QCoreApplication::translate("JournalCheck", "client %1  initialised %2 %3  %n documents", nullptr, documents)
               .arg(s.journal.client, s.journal.initDate, s.journal.initTime);
     if (s.documents > 0)
-        line +=
-            QStringLiteral(", %1 to %2, %3 to %4").arg(s.firstNumber).arg(s.lastNumber).arg(s.firstDate, s.lastDate);
+        line += tr(", %1 to %2, %3 to %4").arg(s.firstNumber).arg(s.lastNumber).arg(s.firstDate, s.lastDate);
     if (!s.lastRead.isEmpty())
         line += tr("  last read %1").arg(s.lastRead);
     return line;

@@ -109,6 +109,10 @@
         <source>The journal is not whole.</source>
         <translation>Žurnal nije potpun.</translation>
     </message>
+    <message>
+        <source>, %1 to %2, %3 to %4</source>
+        <translation>, %1 do %2, %3 do %4</translation>
+    </message>
 </context>
 <context>
     <name>ResultView</name>

@@ -267,6 +267,7 @@ BS = {
     ('TMainForm', 'Save as a workbook'): 'Sačuvaj kao radnu svesku',
     ('TMainForm', 'Excel workbooks (*.xlsx);;All files (*.*)'): 'Excel radne sveske (*.xlsx);;Sve datoteke (*.*)',
     ('TMainForm', 'The workbook was saved as "%1".'): 'Radna sveska je sačuvana kao "%1".',
+    ('JournalCheck', ', %1 to %2, %3 to %4'): ', %1 do %2, %3 do %4',
 }
 
 

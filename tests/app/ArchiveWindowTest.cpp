@@ -135,7 +135,16 @@ TEST(OpenArchive, AJournalOpenedFromTheArchiveIsTheDevicesReadWithEveryTool)
     gui.main->activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&gui] { return QApplication::activeWindow() == gui.main; }, 2000));
     QTextEdit *pane = Control<QTextEdit>(gui.main, "ConvertMemo");
+    qint64 top = -1;
+    int pages = 0;
+    while (gui.main->topJournalLine() != top && pages < 1000) {
+        top = gui.main->topJournalLine();
+        QTest::keyClick(pane, Qt::Key_PageDown);
+        ++pages;
+    }
+    EXPECT_GT(pages, 20) << "PgDn went page by page";
     QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(gui.main->topJournalLine(), top) << "PgDn reached the end";
     EXPECT_GT(gui.main->topJournalLine(), gui.main->lastSearch().journal.JournalLineCount - 60);
     QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(gui.main->topJournalLine(), 0);

@@ -12,6 +12,7 @@
 
 #include "app/FindBar.h"
 #include "app/ProgramWindows.h"
+#include "archive/JournalArchive.h"
 #include "ScriptedDialogs.h"
 #include "simulator/SimulatedUsb.h"
 #include "app/Translations.h"
@@ -70,6 +71,49 @@ void typeInto(QWidget *entry, const QString &text)
     QTest::keyClick(entry, Qt::Key_Return);
 }
 
+// Two reads into an archive of the tour's own, with documents 100 to 149
+// left out; then the open-archive window, checked, and the journal opened.
+bool archiveTour(const QDir &out, bool alsoOpened)
+{
+    QTemporaryDir work;
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    SimulatorOptions options;
+    options.documents = 300;
+    SimulatedUsb usb(options);
+    ScriptedDialogs dialogs;
+    JournalArchive archive(work.filePath(QStringLiteral("archive.sqlite")), QStringLiteral("ejournal screenshots"));
+    ProgramWindows windows(usb, dialogs, true, &archive);
+    TMainForm *main = &windows.MainForm;
+    main->move(0, 0);
+    main->show();
+    settle(500);
+    control<QRadioButton>(main, "ByDocRadio")->click();
+    for (const auto &[from, to] : {std::pair{"0", "99"}, std::pair{"150", "299"}}) {
+        control<QLineEdit>(main, "FromNumberEdit")->setText(QLatin1String(from));
+        control<QLineEdit>(main, "ToNumberEdit")->setText(QLatin1String(to));
+        control<QToolButton>(main, "FindBtn")->click();
+    }
+    bool ok = true;
+    dialogs.dialogScripts = {[&ok, &out](QDialog &d) {
+        d.resize(820, 520);
+        d.move(20, 40);
+        control<QWidget>(&d, "CheckBtn")->setFocus();
+        QTest::keyClick(control<QWidget>(&d, "CheckBtn"), Qt::Key_Space);
+        ok = save(&d, out.filePath(QStringLiteral("open-archive.png"))) && ok;
+        QTest::keyClick(control<QWidget>(&d, "OpenBtn"), Qt::Key_Space);
+        return d.result();
+    }};
+    main->activateWindow();
+    if (!QTest::qWaitFor([main] { return QApplication::activeWindow() == main; }, 2000))
+        std::fprintf(stderr, "ejournal_screenshots: the main window does not take the keyboard\n");
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    if (alsoOpened)
+        ok = save(main, out.filePath(QStringLiteral("inspect-opened-from-archive.png"))) && ok;
+    QDir::setCurrent(started);
+    return ok;
+}
+
 } // namespace
 
 // The windows to look at: a long result at its start, middle and end, in
@@ -110,6 +154,7 @@ int inspect(const QDir &out)
         }
         QDir::setCurrent(started);
     }
+    ok = archiveTour(out, true) && ok;
     return ok ? 0 : 1;
 }
 
@@ -155,6 +200,10 @@ int main(int argc, char *argv[])
     typeInto(control<QLineEdit>(bar, "Input"), QStringLiteral("ферхадија"));
     QTest::keyClick(control<QLineEdit>(bar, "Input"), Qt::Key_Return);
     ok = save(main, out.filePath(QStringLiteral("find-in-result.png"))) && ok;
+
+    // The archive the reads landed in, opened with Ctrl+O: the journal
+    // checked (a gap left on purpose), then all of it opened.
+    ok = archiveTour(out, false) && ok;
 
     QDir::setCurrent(started);
     return ok ? 0 : 1;
