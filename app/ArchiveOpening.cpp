@@ -5,6 +5,7 @@
 #include "OpenArchiveUnit.h"
 #include "SysInfoUnit.h"
 
+#include "archive/ArchiveLocation.h"
 #include "archive/ArchivedResult.h"
 #include "journal/FileNaming.h"
 
@@ -40,7 +41,8 @@ void TMainForm::OpenArchiveBtnClick()
 
 bool TMainForm::openFromArchive(const QString &fiscalMemory)
 {
-    if (!QFileInfo(m_archivePath).isFile()) {
+    const auto location = ArchiveLocation::parse(m_archivePath, nullptr);
+    if (location && !location->isServer() && !QFileInfo(m_archivePath).isFile()) {
         m_port.messageBox(MessagePort::Box::Error,
                           tr("There is no archive at %1.").arg(QDir::toNativeSeparators(m_archivePath)));
         return false;

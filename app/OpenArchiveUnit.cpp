@@ -1,5 +1,6 @@
 #include "OpenArchiveUnit.h"
 
+#include "archive/ArchiveLocation.h"
 #include "archive/JournalCheck.h"
 #include "journal/JournalFile.h"
 #include "widgets/DialogProvider.h"
@@ -17,7 +18,10 @@ TOpenArchiveForm::TOpenArchiveForm(DialogProvider &dialogs, const QString &archi
     , m_checkFolder(checkFolder)
 {
     setupUi(this);
-    ArchiveLabel->setText(tr("Journals in the archive %1").arg(QDir::toNativeSeparators(archivePath)));
+    const auto location = ArchiveLocation::parse(archivePath, nullptr);
+    ArchiveLabel->setText(
+        tr("Journals in the archive %1")
+            .arg(location && location->isServer() ? location->shown() : QDir::toNativeSeparators(archivePath)));
     auto digitsOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this);
     FromNumberEdit->setValidator(digitsOnly);
     ToNumberEdit->setValidator(digitsOnly);
@@ -48,8 +52,10 @@ bool TOpenArchiveForm::load()
 {
     m_journals.clear();
     JournalsTable->setRowCount(0);
-    // An archive that is not there is said, not made by looking.
-    if (!QFileInfo(m_archivePath).isFile()) {
+    // An archive that is not there is said, not made by looking; a
+    // server's says so itself.
+    const auto location = ArchiveLocation::parse(m_archivePath, nullptr);
+    if (location && !location->isServer() && !QFileInfo(m_archivePath).isFile()) {
         m_dialogs.message(this, MessagePort::Box::Information,
                           tr("There is no archive at %1 yet: a read makes it. A journal file can still be opened.")
                               .arg(QDir::toNativeSeparators(m_archivePath)));

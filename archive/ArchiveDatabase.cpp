@@ -74,6 +74,65 @@ const char *const Schema[] = {
     " PRIMARY KEY (document_id, position)) WITHOUT ROWID",
 };
 
+// The same tables on a PostgreSQL server: its own types for a row's number
+// and for bytes, and a table for the schema's version (SQLite keeps it in
+// its header).
+const char *const ServerSchema[] = {
+    "CREATE TABLE journal ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " fiscal_memory TEXT NOT NULL,"
+    " client TEXT NOT NULL,"
+    " init_date TEXT NOT NULL,"
+    " init_time TEXT NOT NULL,"
+    " line_width INTEGER NOT NULL,"
+    " UNIQUE (fiscal_memory, init_date, init_time))",
+    "CREATE TABLE journal_read ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " journal_id BIGINT NOT NULL REFERENCES journal(id),"
+    " started TEXT NOT NULL,"
+    " ended TEXT,"
+    " mode TEXT NOT NULL,"
+    " range_from TEXT NOT NULL,"
+    " range_to TEXT NOT NULL,"
+    " outcome TEXT,"
+    " reason TEXT,"
+    " documents BIGINT,"
+    " lines BIGINT,"
+    " program_version TEXT NOT NULL,"
+    " hash TEXT)",
+    "CREATE TABLE document ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " journal_id BIGINT NOT NULL REFERENCES journal(id),"
+    " number BIGINT NOT NULL,"
+    " version INTEGER NOT NULL,"
+    " date TEXT,"
+    " time TEXT,"
+    " date_word INTEGER NOT NULL,"
+    " time_word INTEGER NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " line_count INTEGER NOT NULL,"
+    " lines BYTEA NOT NULL,"
+    " read_id BIGINT NOT NULL REFERENCES journal_read(id),"
+    " sha256 BYTEA NOT NULL,"
+    " UNIQUE (journal_id, number, version))",
+    "CREATE INDEX document_read ON document (read_id)",
+    "CREATE TABLE service_line ("
+    " document_id BIGINT NOT NULL REFERENCES document(id),"
+    " position INTEGER NOT NULL,"
+    " bytes BYTEA NOT NULL,"
+    " PRIMARY KEY (document_id, position))",
+};
+
+// Programs that start on an empty server at once make its tables one at a
+// time: the first takes this lock for its transaction.
+constexpr qint64 SchemaLock = 0x656a6f75726e61; // "ejourna"
+
+// Null and empty alike, as both databases may give a NULL text column.
+bool SameText(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
+
 QString NowUtc()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
@@ -102,6 +161,10 @@ ArchiveDatabase::ArchiveDatabase(const QString &path, const QString &programVers
     : m_path(path)
     , m_version(programVersion)
 {
+    if (const auto location = ArchiveLocation::parse(path, &m_locationError)) {
+        m_location = *location;
+        m_path = location->shown();
+    }
     static std::atomic<int> connections{0};
     m_connection = QStringLiteral("ejournal-archive-%1").arg(++connections);
 }
@@ -133,6 +196,13 @@ void ArchiveDatabase::fail(const QString &reason) const
 QSqlQuery ArchiveDatabase::run(const char *sql, const QVariantList &values) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // A server prepares only what takes values (PREPARE ... AS BEGIN is no
+    // statement); the rest runs as it stands.
+    if (values.isEmpty()) {
+        if (!q.exec(QLatin1String(sql)))
+            fail(q.lastError().text());
+        return q;
+    }
     if (!q.prepare(QLatin1String(sql)))
         fail(q.lastError().text());
     for (const QVariant &v : values)
@@ -147,10 +217,62 @@ void ArchiveDatabase::rollBack() const
     QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("ROLLBACK"));
 }
 
+void ArchiveDatabase::begin() const
+{
+    // SQLite takes the write lock at once, so two writers never find out
+    // half way that one must give up; a server locks row by row.
+    run(m_location.isServer() ? "BEGIN" : "BEGIN IMMEDIATE");
+}
+
+void ArchiveDatabase::openServer()
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    if (!db.isValid())
+        fail(QCoreApplication::translate("ejournal", "the PostgreSQL driver of Qt (libqt6sql6-psql) is not installed"));
+    db.setHostName(m_location.host);
+    if (m_location.port > 0)
+        db.setPort(m_location.port);
+    db.setUserName(m_location.user);
+    db.setDatabaseName(m_location.database);
+    db.setConnectOptions(m_location.connectOptions);
+    // No password is set: libpq reads PGPASSWORD and ~/.pgpass itself.
+    if (!db.open())
+        fail(db.lastError().text());
+    m_open = true;
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = WARNING"));
+    begin();
+    try {
+        run("SELECT pg_advisory_xact_lock(?)", {SchemaLock});
+        run("CREATE TABLE IF NOT EXISTS ejournal_schema (version INTEGER NOT NULL)");
+        QSqlQuery version = run("SELECT version FROM ejournal_schema");
+        const int found = version.next() ? version.value(0).toInt() : 0;
+        version.finish();
+        if (found > SchemaVersion)
+            fail(QCoreApplication::translate("ejournal", "it was made by a newer version of the program"));
+        if (found == 0) {
+            for (const char *statement : ServerSchema)
+                run(statement);
+            run("INSERT INTO ejournal_schema (version) VALUES (?)", {SchemaVersion});
+        }
+        run("COMMIT");
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+}
+
 void ArchiveDatabase::open()
 {
     if (m_open)
         return;
+    if (!m_locationError.isEmpty())
+        fail(m_locationError);
+    if (m_location.isServer()) {
+        openServer();
+        return;
+    }
     const QFileInfo file(m_path);
     if (!QDir().mkpath(file.absolutePath()))
         fail(QCoreApplication::translate("ejournal", "its folder cannot be made"));
@@ -257,15 +379,20 @@ qint64 ArchiveDatabase::missingOf(const ArchivedJournal &journal, qint64 stored)
 void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRead &read)
 {
     open();
-    run("BEGIN IMMEDIATE");
+    begin();
     try {
         std::optional<qint64> id = journalId(journal);
         if (!id) {
+            // Another program may have made it since: then it is that one.
             QSqlQuery insert =
                 run("INSERT INTO journal (fiscal_memory, client, init_date, init_time, line_width)"
-                    " VALUES (?, ?, ?, ?, ?)",
+                    " VALUES (?, ?, ?, ?, ?) ON CONFLICT (fiscal_memory, init_date, init_time) DO NOTHING"
+                    " RETURNING id",
                     {journal.fiscalMemory, journal.client, journal.initDate, journal.initTime, journal.lineWidth});
-            id = insert.lastInsertId().toLongLong();
+            id = insert.next() ? std::optional<qint64>(insert.value(0).toLongLong()) : journalId(journal);
+            insert.finish();
+            if (!id)
+                fail(QStringLiteral("the journal's row is missing"));
         }
         m_journalId = *id;
         m_read = {};
@@ -279,9 +406,12 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
         m_read.programVersion = m_version;
         QSqlQuery record =
             run("INSERT INTO journal_read (journal_id, started, mode, range_from, range_to, program_version)"
-                " VALUES (?, ?, ?, ?, ?, ?)",
+                " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
                 {m_journalId, m_read.started, read.mode, read.from, read.to, m_version});
-        m_readId = record.lastInsertId().toLongLong();
+        if (!record.next())
+            fail(QStringLiteral("the read's record was not made"));
+        m_readId = record.value(0).toLongLong();
+        record.finish();
         QSqlQuery highest = run("SELECT MAX(number) FROM document WHERE journal_id = ?", {m_journalId});
         m_highestAtBegin = highest.next() && !highest.value(0).isNull() ? highest.value(0).toLongLong() : -1;
         highest.finish();
@@ -299,7 +429,7 @@ QString ArchiveDatabase::store(const ArchivedDocument &document)
         return {};
     const QByteArray hash = ArchiveHashes::DocumentHash(document);
     if (!m_batchOpen) {
-        run("BEGIN IMMEDIATE");
+        begin();
         m_batchOpen = true;
         m_batchAge.start();
     }
@@ -326,7 +456,8 @@ bool ArchiveDatabase::insertVersion(const ArchivedDocument &document, qint64 ver
 {
     QSqlQuery &insert =
         prepared(m_insert, "INSERT INTO document (journal_id, number, version, date, time, date_word, time_word,"
-                           " type, line_count, lines, read_id, sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                           " type, line_count, lines, read_id, sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                           " ON CONFLICT (journal_id, number, version) DO NOTHING RETURNING id");
     const QVariantList values{m_journalId,
                               qint64(document.number),
                               version,
@@ -341,15 +472,19 @@ bool ArchiveDatabase::insertVersion(const ArchivedDocument &document, qint64 ver
                               hash};
     for (int i = 0; i < values.size(); ++i)
         insert.bindValue(i, values[i]);
-    if (!insert.exec()) {
-        // SQLite's constraint codes: the version is there already.
-        if (mayExist && insert.lastError().nativeErrorCode().startsWith(QLatin1String("19")))
-            return false;
-        if (mayExist && insert.lastError().nativeErrorCode() == QLatin1String("2067"))
-            return false;
+    if (!insert.exec())
         fail(insert.lastError().text());
+    // No row: the version is there already (another program put it there).
+    if (!insert.next()) {
+        insert.finish();
+        if (mayExist)
+            return false;
+        fail(QCoreApplication::translate("ejournal", "version %1 of document %2 is there already")
+                 .arg(version)
+                 .arg(document.number));
     }
-    const qint64 id = insert.lastInsertId().toLongLong();
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
     QSqlQuery &service =
         prepared(m_service, "INSERT INTO service_line (document_id, position, bytes) VALUES (?, ?, ?)");
     for (qsizetype i = 0; i < document.service.size(); ++i)
@@ -433,7 +568,7 @@ void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
     m_read.reason = end.reason;
     m_read.documents = end.documents;
     m_read.lines = end.lines;
-    run("BEGIN IMMEDIATE");
+    begin();
     try {
         QSqlQuery previous = run("SELECT hash FROM journal_read WHERE journal_id = ? AND id < ? AND hash IS NOT NULL"
                                  " ORDER BY id DESC LIMIT 1",
@@ -526,7 +661,7 @@ ArchiveCheck ArchiveDatabase::check(const ArchiveJournalSummary &journal)
         // The date and time columns are the words' text, kept for sqlite3's
         // users; the hash holds the words, so the text is checked by them.
         if (ArchiveHashes::DocumentHash(d) != q.value(8).toByteArray() || lines.size() != lineCount * width
-            || q.value(9) != DateText(d.dateWord) || q.value(10) != TimeText(d.timeWord))
+            || !SameText(q.value(9), DateText(d.dateWord)) || !SameText(q.value(10), TimeText(d.timeWord)))
             c.changedDocuments << std::pair{number, version};
         if (version > 1) {
             if (c.twoVersions.isEmpty() || c.twoVersions.last() != number)
@@ -636,7 +771,7 @@ std::optional<std::pair<qint64, qint64>> ArchiveDatabase::numbersBetween(const A
 {
     open();
     QSqlQuery q = run("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND version = 1"
-                      " AND (date_word * 65536 + time_word) BETWEEN ? AND ?",
+                      " AND (CAST(date_word AS BIGINT) * 65536 + time_word) BETWEEN ? AND ?",
                       {journal.id, qint64(fromKey), qint64(toKey)});
     if (!q.next() || q.value(0).isNull())
         return std::nullopt;

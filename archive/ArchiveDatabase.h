@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveHashes.h"
+#include "ArchiveLocation.h"
 #include "journal/ReadArchive.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-// The archive's database, an SQLite file, used from one thread: the
+// The archive's database, an SQLite file or a PostgreSQL server (ArchiveLocation), used from one thread: the
 // schema, a read's record, its documents. Opened at its first use. The
 // documents stored are committed together, at most 50 ms after the first of
 // them and when commitBatch() is asked, so a program killed in the middle
@@ -91,8 +92,13 @@ public:
     std::optional<std::pair<qint64, qint64>> numbersBetween(const ArchiveJournalSummary &journal, quint32 fromKey,
                                                             quint32 toKey);
 
+    // A server's archive, not a file.
+    bool isServer() const { return m_location.isServer(); }
+
 private:
     void open();
+    void openServer();
+    void begin() const;
     void createSchema();
     std::optional<qint64> journalId(const ArchivedJournal &journal);
     [[noreturn]] void fail(const QString &reason) const;
@@ -107,7 +113,9 @@ private:
     // Compares with the copies kept; empty, or the notice of a differing one.
     QString storeBesideKept(const ArchivedDocument &document, const QByteArray &hash);
 
-    QString m_path;
+    QString m_path; // as the user sees it: a file, or the server's address without a password
+    ArchiveLocation m_location;
+    QString m_locationError;
     QString m_version;
     QString m_connection;
     bool m_open = false;

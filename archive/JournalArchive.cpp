@@ -41,6 +41,11 @@ JournalArchive::~JournalArchive()
 
 QString JournalArchive::defaultPath()
 {
+    // The archive a user chose for every program and timer of theirs (a
+    // shop's server, say), or the file in their data folder.
+    const QString chosen = qEnvironmentVariable("EJOURNAL_ARCHIVE");
+    if (!chosen.isEmpty())
+        return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
            + QStringLiteral("/ejournal/archive.sqlite");
 }

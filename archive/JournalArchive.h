@@ -29,8 +29,9 @@ public:
     JournalArchive(const JournalArchive &) = delete;
     JournalArchive &operator=(const JournalArchive &) = delete;
 
-    // ~/.local/share/ejournal/archive.sqlite, or under $XDG_DATA_HOME: the
-    // same for the window and the reader.
+    // $EJOURNAL_ARCHIVE (a file or a server's address), or else
+    // ~/.local/share/ejournal/archive.sqlite (under $XDG_DATA_HOME when
+    // that is set): the same for the window and the reader.
     static QString defaultPath();
 
     QString path() const override { return m_path; }

@@ -1,6 +1,7 @@
 #include "ArchiveReports.h"
 
 #include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveLocation.h"
 #include "archive/ArchivedResult.h"
 #include "archive/JournalCheck.h"
 #include "journal/DocumentIndex.h"
@@ -25,10 +26,11 @@ void Error(const QString &text)
     std::fprintf(stderr, "ejournal-read: %s\n", text.toLocal8Bit().constData());
 }
 
-// An archive that is not there is said, not made.
+// An archive that is not there is said, not made. A server's says so itself.
 bool Exists(const QString &archive)
 {
-    if (QFileInfo(archive).isFile())
+    const auto location = ArchiveLocation::parse(archive, nullptr);
+    if (!location || location->isServer() || QFileInfo(archive).isFile())
         return true;
     Error(QStringLiteral("There is no archive at %1.").arg(archive));
     return false;

@@ -10,6 +10,8 @@
 inline void IsolateDataHome()
 {
     static QTemporaryDir home;
+    // An archive chosen for the user's own programs is not the tests'.
+    qunsetenv("EJOURNAL_ARCHIVE");
     if (home.isValid())
         qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     else
