@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -164,6 +165,9 @@ ArchiveDatabase::ArchiveDatabase(const QString &path, const QString &programVers
     if (const auto location = ArchiveLocation::parse(path, &m_locationError)) {
         m_location = *location;
         m_path = location->shown();
+    } else {
+        // Named back to the user, a refused address keeps no password.
+        m_path = QUrl(path).toString(QUrl::RemovePassword);
     }
     static std::atomic<int> connections{0};
     m_connection = QStringLiteral("ejournal-archive-%1").arg(++connections);
@@ -189,13 +193,23 @@ ArchiveDatabase::~ArchiveDatabase()
 
 void ArchiveDatabase::fail(const QString &reason) const
 {
+    // A server's transaction is dead after an error: it is ended here, so
+    // that nothing after it (a statement freed, a rollback) meets it so.
+    if (m_location.isServer() && QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
     throw JournalFileError(
         QCoreApplication::translate("ejournal", "The archive \"%1\" could not be used: %2").arg(m_path, reason));
 }
 
 QSqlQuery ArchiveDatabase::run(const char *sql, const QVariantList &values) const
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        fail(QCoreApplication::translate("ejournal", "the connection to it was lost"));
+    QSqlQuery q(db);
     // A server prepares only what takes values (PREPARE ... AS BEGIN is no
     // statement); the rest runs as it stands.
     if (values.isEmpty()) {
@@ -241,7 +255,8 @@ void ArchiveDatabase::openServer()
     if (!db.open())
         fail(db.lastError().text());
     m_open = true;
-    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = WARNING"));
+    // The server's notices ("no transaction in progress") are not the user's.
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = ERROR"));
     begin();
     try {
         run("SELECT pg_advisory_xact_lock(?)", {SchemaLock});
@@ -545,6 +560,8 @@ QSqlQuery &ArchiveDatabase::prepared(std::optional<QSqlQuery> &query, const char
 
 void ArchiveDatabase::exec(QSqlQuery &query, const QVariantList &values) const
 {
+    if (!QSqlDatabase::database(m_connection, false).isOpen())
+        fail(QCoreApplication::translate("ejournal", "the connection to it was lost"));
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     if (!query.exec())
@@ -726,17 +743,23 @@ ArchiveCheck ArchiveDatabase::check(const ArchiveJournalSummary &journal)
     return c;
 }
 
-QList<StoredDocument> ArchiveDatabase::documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to)
+QList<StoredDocument> ArchiveDatabase::documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to,
+                                                 bool everyVersion)
 {
     open();
     QList<StoredDocument> out;
     QHash<qint64, qsizetype> byId;
-    QSqlQuery q = run("SELECT d.id, d.number, d.version, d.date_word, d.time_word, d.type, d.line_count, d.lines"
-                      " FROM document d WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
-                      " AND d.version = (SELECT max(version) FROM document e"
-                      "  WHERE e.journal_id = d.journal_id AND e.number = d.number)"
-                      " ORDER BY d.number",
-                      {journal.id, from, to});
+    QSqlQuery q = everyVersion
+                      ? run("SELECT d.id, d.number, d.version, d.date_word, d.time_word, d.type, d.line_count, d.lines"
+                            " FROM document d WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
+                            " ORDER BY d.number, d.version",
+                            {journal.id, from, to})
+                      : run("SELECT d.id, d.number, d.version, d.date_word, d.time_word, d.type, d.line_count, d.lines"
+                            " FROM document d WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
+                            " AND d.version = (SELECT max(version) FROM document e"
+                            "  WHERE e.journal_id = d.journal_id AND e.number = d.number)"
+                            " ORDER BY d.number",
+                            {journal.id, from, to});
     const int width = qMax(1, journal.journal.lineWidth);
     while (q.next()) {
         StoredDocument s;
@@ -789,4 +812,14 @@ QList<QByteArray> ArchiveDatabase::versionsOf(const ArchiveJournalSummary &journ
         out << query.value(0).toByteArray();
     query.finish();
     return out;
+}
+
+bool ArchiveDatabase::holdsCopy(const ArchivedJournal &journal, qint64 number, const QByteArray &hash)
+{
+    open();
+    const std::optional<qint64> id = journalId(journal);
+    if (!id)
+        return false;
+    QSqlQuery q = run("SELECT 1 FROM document WHERE journal_id = ? AND number = ? AND sha256 = ?", {*id, number, hash});
+    return q.next();
 }

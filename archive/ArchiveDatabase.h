@@ -82,8 +82,12 @@ public:
     QList<ArchiveJournalSummary> journals();
     // Checks one journal: numbers, dates, versions, hashes.
     ArchiveCheck check(const ArchiveJournalSummary &journal);
-    // The latest version of each document numbered from .. to, by number.
-    QList<StoredDocument> documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to);
+    // The latest version of each document numbered from .. to, by number;
+    // with everyVersion, every version kept, by number and version.
+    QList<StoredDocument> documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to,
+                                    bool everyVersion = false);
+    // Whether a copy of that content is kept of the document.
+    bool holdsCopy(const ArchivedJournal &journal, qint64 number, const QByteArray &hash);
     // The lines of every version kept of a document, one after the other.
     QList<QByteArray> versionsOf(const ArchiveJournalSummary &journal, qint64 number);
     // The first and last number of the documents whose date and time words

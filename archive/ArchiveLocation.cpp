@@ -19,6 +19,8 @@ QString ArchiveLocation::shown() const
 {
     if (kind == Kind::SqliteFile)
         return file;
+    if (!given.isEmpty())
+        return given;
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
     url.setUserName(user);
@@ -56,6 +58,7 @@ std::optional<ArchiveLocation> ArchiveLocation::parse(const QString &text, QStri
         return fail(QCoreApplication::translate("ejournal",
                                                 "A password is never given on the command line: PostgreSQL takes it "
                                                 "from PGPASSWORD or ~/.pgpass."));
+    l.given = text;
     l.user = url.userName();
     l.host = url.host();
     l.port = url.port(-1);

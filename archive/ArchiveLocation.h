@@ -22,6 +22,7 @@ struct ArchiveLocation
     QString user;
     QString database;
     QString connectOptions; // libpq settings, "key=value;key=value", as Qt's driver takes them
+    QString given;          // the name as given (a server's never holds a password)
 
     bool isServer() const { return kind == Kind::PostgreSql; }
     // How it is named to the user: never with a password.

@@ -3,6 +3,7 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveLocation.h"
 #include "archive/ArchivedResult.h"
+#include "archive/ArchiveMerge.h"
 #include "archive/JournalCheck.h"
 #include "journal/DocumentIndex.h"
 #include "journal/FileNaming.h"
@@ -228,6 +229,39 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         return ExitFailed;
     }
     return ExitDone;
+}
+
+int Merge(const QString &archive, const QString &source, bool quiet, std::FILE *out)
+{
+    if (!Exists(source))
+        return ExitFailed;
+    try {
+        ArchiveDatabase from(source, QString());
+        ArchiveDatabase into(archive, QStringLiteral("ejournal-read " EJOURNAL_VERSION));
+        if (from.path() == into.path()) {
+            Error(QStringLiteral("An archive is not merged into itself."));
+            return ExitBadArguments;
+        }
+        const MergeOutcome merged = MergeArchive(from, into);
+        for (const QString &notice : merged.notices)
+            Error(notice);
+        if (!quiet) {
+            std::fprintf(out, "%s\n",
+                         (merged.documents == 0
+                              ? QStringLiteral("Nothing to copy from %1.").arg(from.path())
+                              : QStringLiteral("Copied %1 documents of %2 from %3.")
+                                    .arg(merged.documents)
+                                    .arg(merged.journals == 1 ? QStringLiteral("1 journal")
+                                                              : QStringLiteral("%1 journals").arg(merged.journals))
+                                    .arg(from.path()))
+                             .toLocal8Bit()
+                             .constData());
+        }
+    } catch (const JournalFileError &e) {
+        Error(e.message());
+        return ExitFailed;
+    }
+    return Flush(out);
 }
 
 } // namespace ArchiveReports

@@ -24,6 +24,10 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
 // lacks some of the documents asked for (those it holds are written).
 int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE *out);
 
+// Copies into archive what source holds and it lacks: 0 done (a summary
+// line unless quiet), 3 when either cannot be read or written.
+int Merge(const QString &archive, const QString &source, bool quiet, std::FILE *out);
+
 constexpr int ExitFound = 5;
 
 } // namespace ArchiveReports

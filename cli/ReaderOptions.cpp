@@ -69,6 +69,10 @@ struct ReaderCommandLine
                                                   "the device read that archived them. Exit 5 when the archive "
                                                   "lacks some of the documents asked for."),
                                    QStringLiteral("FISCAL_NO")};
+    QCommandLineOption mergeArchive{QStringLiteral("merge-archive"),
+                                    QStringLiteral("Copy into the archive (--archive) what the archive SOURCE holds "
+                                                   "and it lacks, without a device; a second run copies nothing."),
+                                    QStringLiteral("SOURCE")};
     QCommandLineOption newOnes{QStringLiteral("new"),
                                QStringLiteral("Read the documents after the highest number the archive holds of the "
                                               "attached journal.")};
@@ -79,8 +83,9 @@ struct ReaderCommandLine
     ReaderCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, pdf, xlsx, info, numbers, dates,
-                           all, newOnes, listArchive, verify, fromArchive, help, version});
+        parser.addOptions({directory,   decoded, trace,       json,         quiet, archive, noArchive,
+                           pdf,         xlsx,    info,        numbers,      dates, all,     newOnes,
+                           listArchive, verify,  fromArchive, mergeArchive, help,  version});
     }
 };
 
@@ -95,7 +100,7 @@ QString ReaderUsage()
                "                     [--archive FILE | --no-archive] [--pdf FILE] [--xlsx FILE]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
                "--all | --new |\n"
-               "                      --list-archive | --verify FISCAL_NO)\n"
+               "                      --list-archive | --verify FISCAL_NO | --merge-archive SOURCE)\n"
                "       ejournal-read --from-archive FISCAL_NO [--directory DIR] [--decoded] [--json] [--quiet]\n"
                "                     [--pdf FILE] [--xlsx FILE]\n"
                "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
@@ -157,16 +162,17 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
     const QStringList values = p.positionalArguments();
     const int verbs = int(p.isSet(line.info)) + int(p.isSet(line.numbers)) + int(p.isSet(line.dates))
                       + int(p.isSet(line.all)) + int(p.isSet(line.newOnes)) + int(p.isSet(line.listArchive))
-                      + int(p.isSet(line.verify));
+                      + int(p.isSet(line.verify)) + int(p.isSet(line.mergeArchive));
     if (verbs != 1)
         return fail(error, QStringLiteral("give exactly one of --info, --numbers, --dates, --all, --new, "
-                                          "--list-archive, --verify"));
-    if ((p.isSet(line.listArchive) || p.isSet(line.verify)) && o.noArchive)
-        return fail(error, QStringLiteral("--list-archive and --verify read the archive: they need it"));
+                                          "--list-archive, --verify, --merge-archive"));
+    if ((p.isSet(line.listArchive) || p.isSet(line.verify) || p.isSet(line.mergeArchive)) && o.noArchive)
+        return fail(error, QStringLiteral("--list-archive, --verify and --merge-archive read the archive: they "
+                                          "need it"));
     o.pdf = p.value(line.pdf);
     o.xlsx = p.value(line.xlsx);
     if ((p.isSet(line.pdf) || p.isSet(line.xlsx))
-        && (p.isSet(line.info) || p.isSet(line.listArchive) || p.isSet(line.verify)))
+        && (p.isSet(line.info) || p.isSet(line.listArchive) || p.isSet(line.verify) || p.isSet(line.mergeArchive)))
         return fail(error, QStringLiteral("--pdf and --xlsx are written from a read: --numbers, --dates, --all or "
                                           "--new"));
     if (p.isSet(line.fromArchive)) {
@@ -197,6 +203,9 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
         o.verb = ReaderOptions::Verb::New;
     } else if (p.isSet(line.listArchive)) {
         o.verb = ReaderOptions::Verb::ListArchive;
+    } else if (p.isSet(line.mergeArchive)) {
+        o.verb = ReaderOptions::Verb::MergeArchive;
+        o.mergeSource = p.value(line.mergeArchive);
     } else if (p.isSet(line.verify)) {
         o.verb = ReaderOptions::Verb::Verify;
         o.fiscalMemory = p.value(line.verify);

@@ -12,7 +12,7 @@
 // What the headless reader was asked to do.
 struct ReaderOptions
 {
-    enum class Verb { None, Info, Numbers, Dates, All, New, ListArchive, Verify };
+    enum class Verb { None, Info, Numbers, Dates, All, New, ListArchive, Verify, MergeArchive };
 
     bool simulator = false;
     // The simulated journal; its device type is also the type a journal on
@@ -33,6 +33,7 @@ struct ReaderOptions
     Verb verb = Verb::None;
     QString fromNumber, toNumber; // kept as typed: the search checks them
     QString fiscalMemory;         // --verify's journal, or --from-archive's
+    QString mergeSource;          // --merge-archive's archive
     bool fromArchive = false;     // the search reads the archive, not the device
     QDate fromDate, toDate;
     QTime fromTime, toTime;

@@ -17,8 +17,33 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// Qt's SQL drivers speak on standard error of what they do after a server
+// went away ("Unable to free statement: no connection to the server"): the
+// reader has said why the archive failed, and scripts read its errors. With
+// --trace they are kept, for a bug report.
+QtMessageHandler QtOwnMessages = nullptr;
+bool KeepSqlDriverMessages = false;
+
+void FilterSqlDriverMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const bool driverChatter = text.startsWith(QLatin1String("QSqlQuery::"))
+                               || text.startsWith(QLatin1String("Unable to free statement"))
+                               || text.startsWith(QLatin1String("QSqlDatabasePrivate::"));
+    if (driverChatter && !KeepSqlDriverMessages && type == QtWarningMsg)
+        return;
+    if (QtOwnMessages)
+        QtOwnMessages(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QtOwnMessages = qInstallMessageHandler(FilterSqlDriverMessages);
     // The printed report needs fonts and a painter, not a display.
     std::unique_ptr<QCoreApplication> application;
     if (OutputsNeedPainting(argc, argv)) {
@@ -54,6 +79,8 @@ int main(int argc, char *argv[])
         return ArchiveReports::Verify(archivePath, options->fiscalMemory,
                                       options->directory.isEmpty() ? QDir::currentPath() : options->directory,
                                       options->json, stdout);
+    if (options->verb == ReaderOptions::Verb::MergeArchive)
+        return ArchiveReports::Merge(archivePath, options->mergeSource, options->quiet, stdout);
     if (options->fromArchive)
         return ArchiveReports::FromArchive(archivePath, *options, stdout);
 
@@ -67,6 +94,7 @@ int main(int argc, char *argv[])
     }
     std::unique_ptr<TracingUsb> tracer;
     SIUSBXP *usb = backend.get();
+    KeepSqlDriverMessages = options->trace;
     if (options->trace) {
         // A bug report carries what libusb said beside the frames.
         QLoggingCategory::setFilterRules(QStringLiteral("ejournal.usb.debug=true"));

@@ -1,0 +1,262 @@
+#include "tests/support/PostgresServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// The archive on a real PostgreSQL server the test starts itself: many
+// tills at once, a server that goes away, one archive into another, and no
+// password anywhere it should not be.
+namespace {
+
+struct ProgramRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment Environment(const QString &password = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    return env;
+}
+
+void StartReader(QProcess &p, const QStringList &args, const QString &password = {})
+{
+    p.setProcessEnvironment(Environment(password));
+    p.start(QStringLiteral(EJOURNAL_READ_PATH), args);
+    EXPECT_TRUE(p.waitForStarted(30000));
+}
+
+ProgramRun Finish(QProcess &p)
+{
+    EXPECT_TRUE(p.waitForFinished(180000)) << "the reader did not finish";
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+ProgramRun Reader(const QStringList &args, const QString &password = {})
+{
+    QProcess p;
+    StartReader(p, args, password);
+    return Finish(p);
+}
+
+QStringList Simulated(int seed, int documents, const QStringList &more)
+{
+    return QStringList{QStringLiteral("--simulator"), QStringLiteral("--sim-seed"), QString::number(seed),
+                       QStringLiteral("--sim-documents"), QString::number(documents)}
+           + more;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString JournalFileIn(const QString &dir)
+{
+    const QStringList names = QDir(dir).entryList({QStringLiteral("Original_*.txt")}, QDir::Files);
+    return names.size() == 1 ? dir + QLatin1Char('/') + names.first() : QString();
+}
+
+QString FiscalOf(const QString &journalFile)
+{
+    return QFileInfo(journalFile).completeBaseName().mid(9);
+}
+
+class ServerArchive : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.usable())
+            GTEST_SKIP() << server.skipReason();
+        ASSERT_TRUE(server.createDatabase(QStringLiteral("shops"))) << server.lastOutput().toStdString();
+        archive = server.socketUrl(QStringLiteral("shops"));
+    }
+    QString sql(const QString &statement) { return server.psql(QStringLiteral("shops"), statement); }
+
+    PostgresServer server;
+    QString archive;
+};
+
+// Three tills read into one server at the same time; each journal is its
+// own, and reads back as its device read wrote it.
+TEST_F(ServerArchive, ThreeTillsReadIntoOneServerAtOnce)
+{
+    QTemporaryDir tills[3];
+    QProcess readers[3];
+    for (int i = 0; i < 3; ++i)
+        StartReader(readers[i], Simulated(31 + i, 400,
+                                          {QStringLiteral("--archive"), archive, QStringLiteral("--directory"),
+                                           tills[i].path(), QStringLiteral("--all")}));
+    for (int i = 0; i < 3; ++i) {
+        const ProgramRun r = Finish(readers[i]);
+        ASSERT_EQ(r.status, 0) << "till " << i << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*), count(DISTINCT fiscal_memory) FROM journal")),
+              QStringLiteral("3|3"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM document")), QStringLiteral("1200"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_read WHERE outcome = 'completed'")),
+              QStringLiteral("3"));
+    for (int i = 0; i < 3; ++i) {
+        const QString journal = JournalFileIn(tills[i].path());
+        ASSERT_FALSE(journal.isEmpty());
+        QTemporaryDir back;
+        const ProgramRun r =
+            Reader({QStringLiteral("--archive"), archive, QStringLiteral("--from-archive"), FiscalOf(journal),
+                    QStringLiteral("--all"), QStringLiteral("--directory"), back.path()});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(FileBytes(JournalFileIn(back.path())) == FileBytes(journal)) << "till " << i;
+        const ProgramRun verify = Reader({QStringLiteral("--archive"), archive, QStringLiteral("--verify"),
+                                          FiscalOf(journal), QStringLiteral("--directory"), tills[i].path()});
+        EXPECT_EQ(verify.status, 0) << verify.out.toStdString();
+    }
+    const ProgramRun list = Reader({QStringLiteral("--archive"), archive, QStringLiteral("--list-archive")});
+    EXPECT_EQ(list.out.count(QLatin1Char('\n')), 3) << list.out.toStdString();
+}
+
+// The server goes away in the middle of a read: the read fails with the
+// reason (status 3), what was committed stays, and --new completes it.
+TEST_F(ServerArchive, AServerLostInTheMiddleOfAReadFailsItAndNewCompletesIt)
+{
+    QTemporaryDir dir;
+    const QStringList read = {QStringLiteral("--archive"), archive, QStringLiteral("--directory"), dir.path()};
+    QProcess reader;
+    StartReader(reader, Simulated(7, 2500,
+                                  read
+                                      + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("latency=1ms"),
+                                                    QStringLiteral("--all")}));
+    QElapsedTimer waited;
+    waited.start();
+    while (sql(QStringLiteral("SELECT count(*) FROM document")).toInt() < 100 && waited.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(reader.state(), QProcess::Running) << "the read ended before the server went";
+    ASSERT_TRUE(server.stop(true)) << server.lastOutput().toStdString();
+    const ProgramRun failed = Finish(reader);
+    EXPECT_EQ(failed.status, 3) << failed.err.toStdString();
+    EXPECT_TRUE(
+        failed.err.contains(QStringLiteral("ejournal-read: The archive \"%1\" could not be used: ").arg(archive)))
+        << failed.err.toStdString();
+    EXPECT_FALSE(failed.err.contains(QLatin1String("Done"))) << failed.err.toStdString();
+    EXPECT_FALSE(failed.err.contains(QLatin1String("QSqlQuery"))) << "Qt's own warnings: " << failed.err.toStdString();
+
+    ASSERT_TRUE(server.start()) << server.lastOutput().toStdString();
+    const int kept = sql(QStringLiteral("SELECT count(*) FROM document")).toInt();
+    EXPECT_GE(kept, 100);
+    EXPECT_LT(kept, 2500);
+    // What was committed is the device's, document for document.
+    const QString fiscal = FiscalOf(JournalFileIn(dir.path()));
+    QTemporaryDir fromArchive, fromDevice;
+    const QString last = QString::number(kept - 1);
+    ASSERT_EQ(Reader({QStringLiteral("--archive"), archive, QStringLiteral("--from-archive"), fiscal,
+                      QStringLiteral("--numbers"), QStringLiteral("0"), last, QStringLiteral("--directory"),
+                      fromArchive.path()})
+                  .status,
+              0)
+        << "the documents kept run without a gap";
+    ASSERT_EQ(Reader(Simulated(7, 2500,
+                               {QStringLiteral("--no-archive"), QStringLiteral("--numbers"), QStringLiteral("0"), last,
+                                QStringLiteral("--directory"), fromDevice.path()}))
+                  .status,
+              0);
+    EXPECT_TRUE(FileBytes(JournalFileIn(fromArchive.path())) == FileBytes(JournalFileIn(fromDevice.path())));
+
+    const ProgramRun more = Reader(Simulated(7, 2500, read + QStringList{QStringLiteral("--new")}));
+    ASSERT_EQ(more.status, 0) << more.err.toStdString();
+    EXPECT_TRUE(more.out.startsWith(QStringLiteral("Found %1 documents").arg(2500 - kept))) << more.out.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*), min(number), max(number) FROM document")),
+              QStringLiteral("2500|0|2499"));
+    const ProgramRun verify = Reader({QStringLiteral("--archive"), archive, QStringLiteral("--verify"), fiscal,
+                                      QStringLiteral("--directory"), dir.path()});
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString();
+    EXPECT_TRUE(verify.out.contains(QLatin1String("never ended"))) << verify.out.toStdString();
+}
+
+// A till's file into the server after a day without network, twice: the
+// second run copies nothing; the server's journal then checks whole, and a
+// row deleted with psql is named.
+TEST_F(ServerArchive, ATillsFileMergesIntoTheServerOnceAndVerifies)
+{
+    QTemporaryDir till;
+    const QString file = till.filePath(QStringLiteral("till.sqlite"));
+    ASSERT_EQ(Reader(Simulated(12, 300,
+                               {QStringLiteral("--archive"), file, QStringLiteral("--directory"), till.path(),
+                                QStringLiteral("--all")}))
+                  .status,
+              0);
+    const QString fiscal = FiscalOf(JournalFileIn(till.path()));
+    const ProgramRun first = Reader({QStringLiteral("--archive"), archive, QStringLiteral("--merge-archive"), file});
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("Copied 300 documents of 1 journal from %1.\n").arg(file));
+    const QString after = sql(QStringLiteral("SELECT count(*) FROM document")) + QLatin1Char('/')
+                          + sql(QStringLiteral("SELECT count(*) FROM journal_read"));
+    EXPECT_EQ(after, QStringLiteral("300/1"));
+    const ProgramRun second = Reader({QStringLiteral("--archive"), archive, QStringLiteral("--merge-archive"), file});
+    ASSERT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, QStringLiteral("Nothing to copy from %1.\n").arg(file));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM document")) + QLatin1Char('/')
+                  + sql(QStringLiteral("SELECT count(*) FROM journal_read")),
+              after);
+
+    const QStringList verify = {QStringLiteral("--archive"),   archive,    QStringLiteral("--verify"), fiscal,
+                                QStringLiteral("--directory"), till.path()};
+    const ProgramRun whole = Reader(verify);
+    EXPECT_EQ(whole.status, 0) << whole.out.toStdString();
+    EXPECT_TRUE(whole.out.endsWith(QLatin1String("The journal is whole.\n"))) << whole.out.toStdString();
+    sql(QStringLiteral("DELETE FROM service_line WHERE document_id IN (SELECT id FROM document WHERE number = 150);"
+                       "DELETE FROM document WHERE number = 150"));
+    const ProgramRun damaged = Reader(verify);
+    EXPECT_EQ(damaged.status, 5);
+    EXPECT_TRUE(damaged.out.contains(QLatin1String(
+        "document 150 is missing; if the device still holds it, ejournal-read --numbers 150 150 reads it into the "
+        "archive")))
+        << damaged.out.toStdString();
+    EXPECT_TRUE(damaged.out.contains(
+        QStringLiteral("Original_%1.txt holds document 150, which the archive does not").arg(fiscal)))
+        << damaged.out.toStdString();
+}
+
+// The password comes from PGPASSWORD, as libpq takes it, and is never
+// written out: not by a read, not by a failed log-in, not by a name that
+// carries one.
+TEST_F(ServerArchive, NoPasswordInAnyOutput)
+{
+    QTemporaryDir dir;
+    const QString tcp = server.tcpUrl(QStringLiteral("shops"));
+    const QString password = QLatin1String(PostgresServer::Password);
+    const ProgramRun read = Reader(Simulated(3, 50,
+                                             {QStringLiteral("--archive"), tcp, QStringLiteral("--directory"),
+                                              dir.path(), QStringLiteral("--trace"), QStringLiteral("--all")}),
+                                   password);
+    EXPECT_EQ(read.status, 0) << read.err.toStdString();
+    const ProgramRun wrong =
+        Reader({QStringLiteral("--archive"), tcp, QStringLiteral("--list-archive")}, password + QStringLiteral("x"));
+    EXPECT_EQ(wrong.status, 3);
+    EXPECT_TRUE(wrong.err.contains(QLatin1String("password authentication failed"))) << wrong.err.toStdString();
+    const ProgramRun none = Reader({QStringLiteral("--archive"), tcp, QStringLiteral("--list-archive")});
+    EXPECT_EQ(none.status, 3);
+    QString named = tcp;
+    named.replace(QStringLiteral("ejournal@"), QStringLiteral("ejournal:") + password + QLatin1Char('@'));
+    const ProgramRun inTheName = Reader({QStringLiteral("--archive"), named, QStringLiteral("--list-archive")});
+    EXPECT_EQ(inTheName.status, 3);
+    EXPECT_TRUE(inTheName.err.contains(QLatin1String("never given on the command line")))
+        << inTheName.err.toStdString();
+    for (const ProgramRun &r : {read, wrong, none, inTheName}) {
+        EXPECT_FALSE(r.out.contains(password)) << r.out.toStdString();
+        EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
+    }
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM document")), QStringLiteral("50"));
+}
+
+} // namespace
