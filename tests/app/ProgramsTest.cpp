@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,8 +242,43 @@ TEST(Install, ProgramsStartFromAnotherPrefix)
     EXPECT_EQ(reader.status, 0) << reader.err.toStdString();
     EXPECT_TRUE(reader.out.contains(QLatin1String("Stored documents: 3"))) << reader.out.toStdString();
     for (const char *page : {"share/man/man1/ejournal.1.gz", "share/man/man1/ejournal-read.1.gz",
-                             "share/ejournal/translations/ejournal_bs.qm"})
+                             "share/ejournal/translations/ejournal_bs.qm", "lib/systemd/user/ejournal-read.service",
+                             "lib/systemd/user/ejournal-read.timer"})
         EXPECT_TRUE(QFile::exists(prefix.filePath(QString::fromLatin1(page)))) << page;
+}
+
+// The nightly read: systemd takes both units as they are (the service as
+// built names the reader of the build folder, the installed one the reader
+// in the package's place), and a unit whose reader is not there is refused,
+// so the check is real.
+TEST(SystemdUnits, TheNightlyReadPassesSystemdAnalyzeVerify)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty())
+        GTEST_SKIP() << "systemd-analyze (Debian's systemd) is not installed; scripts/install-deps installs it";
+    const QDir units(QStringLiteral(EJOURNAL_BUILD_DIR "/packaging/build-units"));
+    QTemporaryDir runtime; // a user manager's runtime folder, as a session has one
+    const QList<std::pair<QString, QString>> session = {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}};
+    const ProgramRun verify = run("systemd-analyze",
+                                  {QStringLiteral("verify"), QStringLiteral("--man=no"), QStringLiteral("--user"),
+                                   units.filePath(QStringLiteral("ejournal-read.service")),
+                                   units.filePath(QStringLiteral("ejournal-read.timer"))},
+                                  session);
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
+
+    QFile built(units.filePath(QStringLiteral("ejournal-read.service")));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(built.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("ExecStart=%1 --new --quiet").arg(QStringLiteral(EJOURNAL_READ_PATH))))
+        << text.toStdString();
+    QFile broken(runtime.filePath(QStringLiteral("ejournal-read.service")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(
+        QString(text).replace(QStringLiteral(EJOURNAL_READ_PATH), runtime.filePath(QStringLiteral("none"))).toUtf8());
+    broken.close();
+    const ProgramRun refused = run(
+        "systemd-analyze",
+        {QStringLiteral("verify"), QStringLiteral("--man=no"), QStringLiteral("--user"), broken.fileName()}, session);
+    EXPECT_NE(refused.status, 0) << "a unit whose reader is missing passed";
 }
 
 } // namespace
