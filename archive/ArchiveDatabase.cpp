@@ -28,6 +28,8 @@ constexpr int BusyTimeoutMs = 10000;
 // after the first of them: one commit a document would write the same pages
 // of the log again and again (five times the read at full speed).
 constexpr qint64 BatchMs = 50;
+// Documents a server takes in one statement.
+constexpr std::size_t PendingLimit = 400;
 
 const char *const Schema[] = {
     "CREATE TABLE journal ("
@@ -453,9 +455,18 @@ QString ArchiveDatabase::store(const ArchivedDocument &document)
         // Past the highest number the journal held when the read began there
         // is no copy to compare with: the document goes in as the first.
         // Another program may have put one there since; the table's unique
-        // key says so, and it is compared as any other.
-        if (qint64(document.number) <= m_highestAtBegin || !insertVersion(document, 1, hash, /*mayExist=*/true))
-            notice = storeBesideKept(document, hash);
+        // key says so, and it is compared as any other. A server is a round
+        // trip away: such documents go in together, a few hundred a
+        // statement, when the batch is committed or full.
+        if (m_location.isServer() && qint64(document.number) > m_highestAtBegin) {
+            m_pending.push_back({document, hash});
+            if (m_pending.size() >= PendingLimit)
+                flushPending();
+        } else {
+            flushPending();
+            if (qint64(document.number) <= m_highestAtBegin || !insertVersion(document, 1, hash, /*mayExist=*/true))
+                notice = storeBesideKept(document, hash);
+        }
         if (m_batchAge.elapsed() >= BatchMs)
             commitBatch();
     } catch (...) {
@@ -541,8 +552,61 @@ void ArchiveDatabase::commitBatch()
 {
     if (!m_batchOpen)
         return;
+    try {
+        flushPending();
+    } catch (...) {
+        m_batchOpen = false;
+        m_pending.clear();
+        rollBack();
+        throw;
+    }
     m_batchOpen = false;
     run("COMMIT");
+}
+
+void ArchiveDatabase::flushPending()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<std::pair<ArchivedDocument, QByteArray>> pending;
+    pending.swap(m_pending);
+    QString sql = QStringLiteral("INSERT INTO document (journal_id, number, version, date, time, date_word, time_word,"
+                                 " type, line_count, lines, read_id, sha256) VALUES ");
+    QVariantList values;
+    values.reserve(qsizetype(pending.size()) * 12);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const ArchivedDocument &d = pending[i].first;
+        sql += i ? QStringLiteral(", (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                 : QStringLiteral("(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        values << m_journalId << qint64(d.number) << DateText(d.dateWord) << TimeText(d.timeWord) << int(d.dateWord)
+               << int(d.timeWord) << int(d.type) << qint64(d.lines.size()) << d.lines.join() << m_readId
+               << pending[i].second;
+    }
+    sql += QStringLiteral(" ON CONFLICT (journal_id, number, version) DO NOTHING RETURNING number, id");
+    QHash<qint64, qint64> inserted;
+    {
+        QSqlQuery insert = run(sql.toUtf8().constData(), values);
+        while (insert.next())
+            inserted.insert(insert.value(0).toLongLong(), insert.value(1).toLongLong());
+    }
+    QString serviceSql = QStringLiteral("INSERT INTO service_line (document_id, position, bytes) VALUES ");
+    QVariantList service;
+    for (const auto &[d, hash] : pending) {
+        const auto id = inserted.constFind(qint64(d.number));
+        if (id == inserted.constEnd()) {
+            // Another program put a first copy there meanwhile.
+            const QString notice = storeBesideKept(d, hash);
+            if (!notice.isEmpty())
+                m_deferredNotices << notice;
+            continue;
+        }
+        for (qsizetype i = 0; i < d.service.size(); ++i) {
+            serviceSql += service.isEmpty() ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+            service << *id << qint64(i) << d.service[i];
+        }
+    }
+    if (!service.isEmpty())
+        run(serviceSql.toUtf8().constData(), service);
 }
 
 QSqlQuery &ArchiveDatabase::prepared(std::optional<QSqlQuery> &query, const char *sql) const
@@ -573,13 +637,14 @@ void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
     if (m_readId < 0)
         return;
     const qint64 readId = m_readId;
-    m_readId = -1;
     try {
-        commitBatch();
+        commitBatch(); // what waits goes in under this read
     } catch (...) {
+        m_readId = -1;
         rollBack();
         throw;
     }
+    m_readId = -1;
     m_read.ended = NowUtc();
     m_read.outcome = end.outcome;
     m_read.reason = end.reason;

@@ -10,6 +10,8 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The archive's database, an SQLite file or a PostgreSQL server (ArchiveLocation), used from one thread: the
 // schema, a read's record, its documents. Opened at its first use. The
@@ -72,6 +74,9 @@ public:
     QString store(const ArchivedDocument &document);
     // Commits what was stored since the last commit.
     void commitBatch();
+    // What was said of documents stored together later than store()
+    // returned (a server's copies that another program put there first).
+    QStringList takeNotices() { return std::exchange(m_deferredNotices, {}); }
     // True when documents wait for their commit, and how long the first has.
     bool batchOpen() const { return m_batchOpen; }
     qint64 batchAgeMs() const { return m_batchOpen ? m_batchAge.elapsed() : 0; }
@@ -113,6 +118,8 @@ private:
     QSqlQuery &prepared(std::optional<QSqlQuery> &query, const char *sql) const;
     void exec(QSqlQuery &query, const QVariantList &values) const;
     // False when mayExist and the version is there already.
+    // The documents a server waits for, inserted in one statement.
+    void flushPending();
     bool insertVersion(const ArchivedDocument &document, qint64 version, const QByteArray &hash, bool mayExist);
     // Compares with the copies kept; empty, or the notice of a differing one.
     QString storeBesideKept(const ArchivedDocument &document, const QByteArray &hash);
@@ -132,4 +139,6 @@ private:
     bool m_batchOpen = false;
     QElapsedTimer m_batchAge;
     std::optional<QSqlQuery> m_kept, m_insert, m_service, m_versions;
+    std::vector<std::pair<ArchivedDocument, QByteArray>> m_pending;
+    QStringList m_deferredNotices;
 };

@@ -26,6 +26,7 @@ MergeOutcome MergeArchive(ArchiveDatabase &source, ArchiveDatabase &target)
                 const QString notice = target.store(d);
                 if (!notice.isEmpty())
                     outcome.notices << notice;
+                outcome.notices << target.takeNotices();
                 lines += d.lines.size();
             }
         } catch (const JournalFileError &e) {
@@ -37,6 +38,7 @@ MergeOutcome MergeArchive(ArchiveDatabase &source, ArchiveDatabase &target)
             throw;
         }
         target.endRead({QStringLiteral("completed"), QString(), lacking.size(), lines});
+        outcome.notices << target.takeNotices();
         ++outcome.journals;
         outcome.documents += lacking.size();
     }

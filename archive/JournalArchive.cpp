@@ -72,6 +72,7 @@ void JournalArchive::work()
                         failure = e.message();
                     }
                     lock.lock();
+                    m_notices << database.takeNotices();
                     if (!failure.isEmpty() && m_failure.isEmpty())
                         m_failure = failure;
                 }
@@ -189,6 +190,7 @@ QStringList JournalArchive::store(const ArchivedDocument &document)
             std::lock_guard said(m_mutex);
             if (!notice.isEmpty())
                 m_notices << notice;
+            m_notices << database.takeNotices();
             if (!failure.isEmpty())
                 m_failure = failure;
         });
@@ -218,7 +220,12 @@ QStringList JournalArchive::endRead(const ArchivedReadEnd &end)
         ending.outcome = QStringLiteral("failed");
         ending.reason = failure;
     }
-    call([&](ArchiveDatabase &database) { database.endRead(ending); });
+    call([&](ArchiveDatabase &database) {
+        database.endRead(ending);
+        const QStringList later = database.takeNotices();
+        std::lock_guard said(m_mutex);
+        m_notices << later;
+    });
     if (!failure.isEmpty())
         throw JournalFileError(failure);
     return takeNotices();
