@@ -176,16 +176,7 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
 {
     if (!Exists(archive))
         return ExitFailed;
-    SearchRequest request;
-    request.mode = options.verb == ReaderOptions::Verb::Numbers ? SearchRequest::Mode::ByNumbers
-                   : options.verb == ReaderOptions::Verb::Dates ? SearchRequest::Mode::ByDates
-                                                                : SearchRequest::Mode::All;
-    request.fromNumber = options.fromNumber;
-    request.toNumber = options.toNumber;
-    request.fromDate = options.fromDate;
-    request.fromTime = options.fromTime;
-    request.toDate = options.toDate;
-    request.toTime = options.toTime;
+    const SearchRequest request = options.searchRequest();
     if (const QString problem = JournalSearch::RequestProblem(request); !problem.isEmpty()) {
         Error(problem);
         return ExitBadArguments;

@@ -82,22 +82,6 @@ private:
     MessagePort &m_messages;
 };
 
-SearchRequest::Mode searchMode(ReaderOptions::Verb verb)
-{
-    switch (verb) {
-    case ReaderOptions::Verb::Numbers:
-        return SearchRequest::Mode::ByNumbers;
-    case ReaderOptions::Verb::Dates:
-        return SearchRequest::Mode::ByDates;
-    case ReaderOptions::Verb::All:
-        return SearchRequest::Mode::All;
-    case ReaderOptions::Verb::New:
-        return SearchRequest::Mode::New;
-    default:
-        return SearchRequest::Mode::None;
-    }
-}
-
 // The identity's fields: the text's label and the JSON name of each.
 struct IdentityField
 {
@@ -199,18 +183,7 @@ int HeadlessReader::run(bool sleepBetweenTicks)
     } else {
         const JournalSettings settings = SettingsFor(m_options.sim.deviceType);
 
-        SearchRequest request;
-        request.mode = searchMode(m_options.verb);
-        request.fromNumber = m_options.fromNumber;
-        request.toNumber = m_options.toNumber;
-        request.fromDate = m_options.fromDate;
-        request.fromTime = m_options.fromTime;
-        request.toDate = m_options.toDate;
-        request.toTime = m_options.toTime;
-        request.showOnScreen = true;
-        request.saveConverted = m_options.decoded;
-        request.askBeforeLargeAll = false;
-        request.directory = m_options.directory;
+        SearchRequest request = m_options.searchRequest();
         request.fiscalMemory = identity.fiscalMemory;
 
         RequestListState requests;

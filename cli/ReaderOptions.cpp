@@ -236,3 +236,36 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
         return fail(error, line.sim.simulatorNeededText());
     return o;
 }
+
+SearchRequest ReaderOptions::searchRequest() const
+{
+    SearchRequest request;
+    switch (verb) {
+    case Verb::Numbers:
+        request.mode = SearchRequest::Mode::ByNumbers;
+        break;
+    case Verb::Dates:
+        request.mode = SearchRequest::Mode::ByDates;
+        break;
+    case Verb::All:
+        request.mode = SearchRequest::Mode::All;
+        break;
+    case Verb::New:
+        request.mode = SearchRequest::Mode::New;
+        break;
+    default:
+        request.mode = SearchRequest::Mode::None;
+        break;
+    }
+    request.fromNumber = fromNumber;
+    request.toNumber = toNumber;
+    request.fromDate = fromDate;
+    request.fromTime = fromTime;
+    request.toDate = toDate;
+    request.toTime = toTime;
+    request.showOnScreen = true;
+    request.saveConverted = decoded;
+    request.askBeforeLargeAll = false;
+    request.directory = directory;
+    return request;
+}

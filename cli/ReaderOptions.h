@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/JournalSearch.h"
 #include "simulator/SimulatedUsb.h"
 
 #include <QDate>
@@ -37,6 +38,10 @@ struct ReaderOptions
     bool fromArchive = false;     // the search reads the archive, not the device
     QDate fromDate, toDate;
     QTime fromTime, toTime;
+
+    // The search the verb asks for, as the window's Find builds it from its
+    // controls; a headless read never asks before a large "All".
+    SearchRequest searchRequest() const;
 };
 
 // Parses the arguments after the program name. On a mistake returns nothing

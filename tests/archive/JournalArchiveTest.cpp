@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include "tests/support/JournalFiles.h"
+
 #include <gtest/gtest.h>
 
 // The archive as its users have it: the reader writes it, sqlite3 and
@@ -54,18 +56,6 @@ QString Sql(const QString &database, const QString &query)
     const ProgramRun r = Program(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database, query});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     return r.out.trimmed();
-}
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString JournalFileIn(const QString &dir)
-{
-    const QStringList names = QDir(dir).entryList({QStringLiteral("Original_*.txt")}, QDir::Files);
-    return names.size() == 1 ? dir + QLatin1Char('/') + names.first() : QString();
 }
 
 // The journal file's lines as the archive keeps them: one after the other.
@@ -448,7 +438,7 @@ TEST_F(ArchiveTest, FromArchiveWritesWhatTheDeviceReadWrote)
                                           + more + c.choice),
                        device.path());
             ASSERT_EQ(read.status, 0) << read.err.toStdString();
-            const QString fiscal = QFileInfo(JournalFileIn(device.path())).completeBaseName().mid(9);
+            const QString fiscal = FiscalOf(JournalFileIn(device.path()));
             const ProgramRun again =
                 Reader(QStringList{QStringLiteral("--archive"), db, QStringLiteral("--from-archive"), fiscal} + more
                            + c.choice,
@@ -481,7 +471,7 @@ TEST_F(ArchiveTest, FromArchiveSaysWhatTheArchiveLacksAndRefusesAReversedRange)
                          dir.path())
                       .status,
                   0);
-    const QString fiscal = QFileInfo(JournalFileIn(dir.path())).completeBaseName().mid(9);
+    const QString fiscal = FiscalOf(JournalFileIn(dir.path()));
     QTemporaryDir out, device;
     const ProgramRun partial =
         Reader(withArchive()

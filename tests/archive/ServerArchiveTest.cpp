@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "tests/support/JournalFiles.h"
+
 #include <gtest/gtest.h>
 
 // The archive on a real PostgreSQL server the test starts itself: many
@@ -55,23 +57,6 @@ QStringList Simulated(int seed, int documents, const QStringList &more)
     return QStringList{QStringLiteral("--simulator"), QStringLiteral("--sim-seed"), QString::number(seed),
                        QStringLiteral("--sim-documents"), QString::number(documents)}
            + more;
-}
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString JournalFileIn(const QString &dir)
-{
-    const QStringList names = QDir(dir).entryList({QStringLiteral("Original_*.txt")}, QDir::Files);
-    return names.size() == 1 ? dir + QLatin1Char('/') + names.first() : QString();
-}
-
-QString FiscalOf(const QString &journalFile)
-{
-    return QFileInfo(journalFile).completeBaseName().mid(9);
 }
 
 class ServerArchive : public testing::Test
