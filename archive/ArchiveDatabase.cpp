@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
@@ -570,22 +572,32 @@ void ArchiveDatabase::flushPending()
         return;
     std::vector<std::pair<ArchivedDocument, QByteArray>> pending;
     pending.swap(m_pending);
+    // The values as the driver's own literals, in one statement run as it
+    // stands: Qt's driver would send bound values as literals all the same,
+    // after a PREPARE and before a DEALLOCATE, each a round trip more.
+    const QSqlDriver *driver = QSqlDatabase::database(m_connection, false).driver();
+    auto literal = [driver](const QVariant &value) {
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        return driver->formatValue(field);
+    };
     QString sql = QStringLiteral("INSERT INTO document (journal_id, number, version, date, time, date_word, time_word,"
                                  " type, line_count, lines, read_id, sha256) VALUES ");
-    QVariantList values;
-    values.reserve(qsizetype(pending.size()) * 12);
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const ArchivedDocument &d = pending[i].first;
-        sql += i ? QStringLiteral(", (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                 : QStringLiteral("(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        values << m_journalId << qint64(d.number) << DateText(d.dateWord) << TimeText(d.timeWord) << int(d.dateWord)
-               << int(d.timeWord) << int(d.type) << qint64(d.lines.size()) << d.lines.join() << m_readId
-               << pending[i].second;
+        const QVariant row[] = {
+            m_journalId,     qint64(d.number), 1,           DateText(d.dateWord),   TimeText(d.timeWord),
+            int(d.dateWord), int(d.timeWord),  int(d.type), qint64(d.lines.size()), d.lines.join(),
+            m_readId,        pending[i].second};
+        sql += i ? QStringLiteral(", (") : QStringLiteral("(");
+        for (std::size_t v = 0; v < std::size(row); ++v)
+            sql += (v ? QStringLiteral(",") : QString()) + literal(row[v]);
+        sql += QLatin1Char(')');
     }
     sql += QStringLiteral(" ON CONFLICT (journal_id, number, version) DO NOTHING RETURNING number, id");
     QHash<qint64, qint64> inserted;
     {
-        QSqlQuery insert = run(sql.toUtf8().constData(), values);
+        QSqlQuery insert = run(sql.toUtf8().constData());
         while (insert.next())
             inserted.insert(insert.value(0).toLongLong(), insert.value(1).toLongLong());
     }
