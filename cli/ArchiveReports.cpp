@@ -197,9 +197,10 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
             Error(ArchivedResults::MissingText(result.missing));
 
         const QString summary = JournalSearch::SummaryText(result.documents, result.journal.JournalLineCount);
+        DocumentIndex documents;
+        const bool indexed = documents.open(result.indexPath, result.journal.JournalLineCount);
         if (options.json) {
-            DocumentIndex documents;
-            if (!documents.open(result.indexPath, result.journal.JournalLineCount))
+            if (!indexed)
                 throw JournalFileError(documents.error());
             WriteJsonLines(out, result.journal, documents, result.serviceLines,
                            {summary, result.missing.isEmpty() ? QStringLiteral("completed")
@@ -209,7 +210,8 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         }
         if (const int status = Flush(out))
             return status;
-        if (!WriteRequestedOutputs(result.journal, result.title, options, Error))
+        if (!WriteRequestedOutputs(OutputSource{result.journal, documents, result.serviceLines, result.title},
+                                   documents.error(), options, Error))
             return ExitFailed;
         if (!result.missing.isEmpty())
             return ExitFound;

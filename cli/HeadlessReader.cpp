@@ -53,9 +53,10 @@ public:
         , m_options(options)
         , m_messages(messages)
     {}
-    bool writeRequestedOutputs(const JournalFileInfo &journal, const QString &title) override
+    bool writeRequestedOutputs(const SearchState &state, const QList<QByteArray> &serviceLines) override
     {
-        return WriteRequestedOutputs(journal, title, m_options,
+        return WriteRequestedOutputs(OutputSource{state.journal, state.documents, serviceLines, state.Title},
+                                     state.documentsError, m_options,
                                      [this](const QString &e) { m_messages.messageBox(MessagePort::Box::Error, e); });
     }
     void setSummaryText(const QString &text) override
@@ -241,11 +242,11 @@ int HeadlessReader::run(bool sleepBetweenTicks)
                 status = ExitCancelled;
             }
         }
-        if ((!m_options.pdf.isEmpty() || !m_options.xlsx.isEmpty()) && outcome != JournalSearch::Outcome::Completed
+        if (!m_options.outputs.isEmpty() && outcome != JournalSearch::Outcome::Completed
             && outcome != JournalSearch::Outcome::NothingNew && outcome != JournalSearch::Outcome::FileError)
             m_port.messages.messageBox(MessagePort::Box::Warning,
-                                       QStringLiteral("The PDF and the workbook are written only after a read "
-                                                      "that completed."));
+                                       QStringLiteral("What %1 asks for is written only after a read that completed.")
+                                           .arg(OutputOptionNames(m_options.outputs)));
         outputError = view.outputError;
     }
     // Standard output is a file like any other: a write it refused (a full

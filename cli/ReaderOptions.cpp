@@ -41,14 +41,8 @@ struct ReaderCommandLine
                                               "~/.local/share/ejournal/archive.sqlite)."),
                                QStringLiteral("FILE")};
     QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
-    QCommandLineOption pdf{QStringLiteral("pdf"),
-                           QStringLiteral("Also write the printed report (the window's print: its pages, header and "
-                                          "columns) as a PDF file, without a display."),
-                           QStringLiteral("FILE")};
-    QCommandLineOption xlsx{QStringLiteral("xlsx"),
-                            QStringLiteral("Also write the decoded lines as an .xlsx workbook, one text cell a line, "
-                                           "without an office suite."),
-                            QStringLiteral("FILE")};
+    // One option a format of the table.
+    std::vector<QCommandLineOption> outputs;
     QCommandLineOption info{QStringLiteral("info"), QStringLiteral("Print the journal's identity.")};
     QCommandLineOption numbers{QStringLiteral("numbers"),
                                QStringLiteral("Read the documents with receipt numbers FROM to TO.")};
@@ -83,9 +77,12 @@ struct ReaderCommandLine
     ReaderCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({directory,   decoded, trace,       json,         quiet, archive, noArchive,
-                           pdf,         xlsx,    info,        numbers,      dates, all,     newOnes,
-                           listArchive, verify,  fromArchive, mergeArchive, help,  version});
+        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, info, numbers, dates, all,
+                           newOnes, listArchive, verify, fromArchive, mergeArchive, help, version});
+        for (const OutputFormat &format : OutputFormats())
+            outputs.emplace_back(QString::fromLatin1(format.name), QString::fromLatin1(format.help),
+                                 QStringLiteral("FILE"));
+        parser.addOptions(QList<QCommandLineOption>(outputs.begin(), outputs.end()));
     }
 };
 
@@ -97,12 +94,12 @@ QString ReaderUsage()
     return QStringLiteral(
                "Usage: ejournal-read [--simulator] [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]\n"
                "                     [--device-type %1] [--directory DIR] [--decoded] [--trace] [--json] [--quiet]\n"
-               "                     [--archive FILE | --no-archive] [--pdf FILE] [--xlsx FILE]\n"
+               "                     [--archive FILE | --no-archive] [--pdf FILE] [--xlsx FILE] [--csv FILE]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
                "--all | --new |\n"
                "                      --list-archive | --verify FISCAL_NO | --merge-archive SOURCE)\n"
                "       ejournal-read --from-archive FISCAL_NO [--directory DIR] [--decoded] [--json] [--quiet]\n"
-               "                     [--pdf FILE] [--xlsx FILE]\n"
+               "                     [--pdf FILE] [--xlsx FILE] [--csv FILE]\n"
                "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
@@ -169,12 +166,14 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
     if ((p.isSet(line.listArchive) || p.isSet(line.verify) || p.isSet(line.mergeArchive)) && o.noArchive)
         return fail(error, QStringLiteral("--list-archive, --verify and --merge-archive read the archive: they "
                                           "need it"));
-    o.pdf = p.value(line.pdf);
-    o.xlsx = p.value(line.xlsx);
-    if ((p.isSet(line.pdf) || p.isSet(line.xlsx))
+    for (std::size_t i = 0; i < line.outputs.size(); ++i) {
+        if (p.isSet(line.outputs[i]))
+            o.outputs.append({&OutputFormats()[i], p.value(line.outputs[i])});
+    }
+    if (!o.outputs.isEmpty()
         && (p.isSet(line.info) || p.isSet(line.listArchive) || p.isSet(line.verify) || p.isSet(line.mergeArchive)))
-        return fail(error, QStringLiteral("--pdf and --xlsx are written from a read: --numbers, --dates, --all or "
-                                          "--new"));
+        return fail(error, QStringLiteral("%1 is written from a read: --numbers, --dates, --all or --new")
+                               .arg(OutputOptionNames(o.outputs)));
     if (p.isSet(line.fromArchive)) {
         if (!p.isSet(line.numbers) && !p.isSet(line.dates) && !p.isSet(line.all))
             return fail(error, QStringLiteral("--from-archive reads --numbers, --dates or --all"));
@@ -268,4 +267,12 @@ SearchRequest ReaderOptions::searchRequest() const
     request.askBeforeLargeAll = false;
     request.directory = directory;
     return request;
+}
+
+QString OutputOptionNames(const QList<std::pair<const OutputFormat *, QString>> &outputs)
+{
+    QStringList names;
+    for (const auto &[format, path] : outputs)
+        names << QStringLiteral("--") + QLatin1String(format->name);
+    return names.join(QStringLiteral(", "));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/JournalSearch.h"
+#include "outputs/OutputFormat.h"
 #include "simulator/SimulatedUsb.h"
 
 #include <QDate>
@@ -26,8 +27,9 @@ struct ReaderOptions
     bool quiet = false;     // no progress on standard error
     QString archive;        // the archive database; empty: the default one
     bool noArchive = false; // read without the archive
-    QString pdf;            // the printed report as a PDF file
-    QString xlsx;           // the result as an .xlsx workbook
+    // The outputs asked for (--pdf FILE, --xlsx FILE, ...), in the order
+    // of the table of formats.
+    QList<std::pair<const OutputFormat *, QString>> outputs;
     bool help = false;
     bool version = false;
 
@@ -49,3 +51,6 @@ struct ReaderOptions
 std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString *error);
 
 QString ReaderUsage();
+
+// "--pdf, --csv": the options of the outputs asked for.
+QString OutputOptionNames(const QList<std::pair<const OutputFormat *, QString>> &outputs);

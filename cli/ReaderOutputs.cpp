@@ -1,39 +1,38 @@
 #include "ReaderOutputs.h"
 
-#include "outputs/PrintedReport.h"
-#include "outputs/XlsxReport.h"
-
-#include <QDateTime>
-
 #include <cstring>
+#include <string>
 
-bool WriteRequestedOutputs(const JournalFileInfo &journal, const QString &title, const ReaderOptions &options,
+bool WriteRequestedOutputs(const OutputSource &source, const QString &indexError, const ReaderOptions &options,
                            const std::function<void(const QString &)> &error)
 {
     bool ok = true;
-    try {
-        if (!options.pdf.isEmpty())
-            WriteReportPdf(journal, title, QDateTime::currentDateTime(), options.pdf);
-    } catch (const JournalFileError &e) {
-        error(e.message());
-        ok = false;
-    }
-    try {
-        if (!options.xlsx.isEmpty())
-            WriteXlsxReport(journal, options.xlsx);
-    } catch (const JournalFileError &e) {
-        error(e.message());
-        ok = false;
+    for (const auto &[format, path] : options.outputs) {
+        try {
+            if (format->needsIndex && !source.documents.isOpen())
+                throw JournalFileError(indexError);
+            format->write(source, path);
+        } catch (const JournalFileError &e) {
+            error(e.message());
+            ok = false;
+        }
     }
     return ok;
 }
 
 bool OutputsNeedPainting(int argc, char *argv[])
 {
+    // Before the application exists, so before Qt's parser: the option in
+    // any of the spellings the parser takes.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0
-            || std::strcmp(argv[i], "-pdf") == 0)
-            return true;
+        for (const OutputFormat &format : OutputFormats()) {
+            if (!format.paints)
+                continue;
+            const std::string dashed = std::string("--") + format.name;
+            if (argv[i] == dashed || argv[i] == dashed.substr(1)
+                || std::strncmp(argv[i], (dashed + "=").c_str(), dashed.size() + 1) == 0)
+                return true;
+        }
     }
     return false;
 }

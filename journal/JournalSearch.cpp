@@ -604,7 +604,7 @@ bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen)
     }
 
     if (decodedWritten && readEnd == RequestListExchange::End::Completed
-        && !m_view.writeRequestedOutputs(m_state.journal, m_state.Title))
+        && !m_view.writeRequestedOutputs(m_state, m_requests.StrList))
         decodedWritten = false;
 
     // A read that did not complete says how it ended and what it kept, never

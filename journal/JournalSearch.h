@@ -48,10 +48,10 @@ public:
     // A read that completed: the outputs asked for besides the journal
     // files (the headless reader's PDF and workbook), written before "Done".
     // False when one could not be written; the user was told why.
-    virtual bool writeRequestedOutputs(const JournalFileInfo &journal, const QString &title)
+    virtual bool writeRequestedOutputs(const struct SearchState &state, const QList<QByteArray> &serviceLines)
     {
-        Q_UNUSED(journal);
-        Q_UNUSED(title);
+        Q_UNUSED(state);
+        Q_UNUSED(serviceLines);
         return true;
     }
 };

@@ -1,5 +1,7 @@
 #include "PrintedReport.h"
 
+#include "OutputFormat.h"
+
 #include <QCoreApplication>
 
 #include "journal/AtomicFile.h"
@@ -258,4 +260,9 @@ int WriteReportPdf(const JournalFileInfo &journal, const QString &title, const Q
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     return PrintJournalReport(printer, journal, title, printedAt);
+}
+
+void WritePdfOutput(const OutputSource &source, const QString &path)
+{
+    WriteReportPdf(source.journal, source.title, QDateTime::currentDateTime(), path);
 }

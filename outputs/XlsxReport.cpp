@@ -1,5 +1,7 @@
 #include "XlsxReport.h"
 
+#include "OutputFormat.h"
+
 #include "journal/AtomicFile.h"
 #include "journal/LineDecoding.h"
 
@@ -98,4 +100,9 @@ void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64
         throw JournalFileError(CannotWriteText(
             path, systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : Reason(failed)));
     target.commit();
+}
+
+void WriteXlsxOutput(const OutputSource &source, const QString &path)
+{
+    WriteXlsxReport(source.journal, path);
 }

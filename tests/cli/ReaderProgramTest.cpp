@@ -702,7 +702,7 @@ TEST(ReaderProgram, PdfAndWorkbookAreWrittenWholeOrTheReadFails)
          device
              + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("error3@9"), QStringLiteral("--all"),
                            QStringLiteral("--pdf"), dir.filePath(QStringLiteral("failed.pdf"))},
-         3, "The PDF and the workbook are written only after a read that completed."},
+         3, "What --pdf asks for is written only after a read that completed."},
     };
     for (const Case &c : cases) {
         const ReaderRun r = reader(c.args);
@@ -713,6 +713,55 @@ TEST(ReaderProgram, PdfAndWorkbookAreWrittenWholeOrTheReadFails)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("failed.pdf"))));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf.*"), QStringLiteral("*.xlsx.*")}).isEmpty())
         << "a temporary file was left";
+}
+
+} // namespace
+
+namespace {
+
+// CSV, read back by Python's csv module: one row a journal line, in order,
+// each with its document's number, date, time and type, as the JSON Lines
+// of the same read have them (amounts like "24,42" hold the separator).
+TEST(ReaderProgram, CsvHoldsEveryLineWithItsDocument)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("result.csv"));
+    const ReaderRun r = reader({QStringLiteral("--simulator"), QStringLiteral("--sim-documents"), QStringLiteral("150"),
+                                QStringLiteral("--no-archive"), QStringLiteral("--directory"), dir.path(),
+                                QStringLiteral("--json"), QStringLiteral("--all"), QStringLiteral("--csv"), csv});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile json(dir.filePath(QStringLiteral("result.json")));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(r.out.toUtf8());
+    json.close();
+    const char *check = R"(
+import csv, json, sys
+rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''), strict=True))
+assert rows[0] == ['number', 'date', 'time', 'type', 'line'], rows[0]
+expected = []
+for line in open(sys.argv[2], encoding='utf-8'):
+    o = json.loads(line)
+    if 'summary' in o:
+        continue
+    for text in o['lines']:
+        expected.append([str(o['number']), o['date'] or '', o['time'] or '', str(o['type']), text])
+assert rows[1:] == expected, next((i, a, b) for i, (a, b) in enumerate(zip(rows[1:], expected)) if a != b) if len(rows) - 1 == len(expected) else (len(rows) - 1, len(expected))
+assert any(',' in row[4] for row in rows[1:])
+print(len(rows) - 1)
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(check), csv, json.fileName()});
+    ASSERT_TRUE(python.waitForFinished(60000)) << "python3 runs";
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_GT(python.readAllStandardOutput().trimmed().toLongLong(), 3000);
+    EXPECT_TRUE(fileBytes(csv).endsWith("\r\n"));
+
+    // A disk that refuses it fails the read, naming the file.
+    const ReaderRun full =
+        reader({QStringLiteral("--simulator"), QStringLiteral("--no-archive"), QStringLiteral("--directory"),
+                dir.path(), QStringLiteral("--all"), QStringLiteral("--csv"), QStringLiteral("/dev/full")});
+    EXPECT_EQ(full.status, 3);
+    EXPECT_TRUE(full.err.contains(QLatin1String("Cannot write file \"/dev/full\""))) << full.err.toStdString();
 }
 
 } // namespace
