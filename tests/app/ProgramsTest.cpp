@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,52 @@ TEST(DesktopData, MetainfoLauncherAndIconAreValid)
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
     const QByteArray svg = icon.readAll();
     EXPECT_FALSE(svg.contains("<text")) << "an icon must not depend on an installed font";
+    // The PNG sizes, rendered from it by the build.
+    for (int size : {48, 256}) {
+        const QImage png(QStringLiteral(EJOURNAL_BUILD_DIR "/packaging/icons/%1x%1/ejournal.png").arg(size));
+        EXPECT_EQ(png.size(), QSize(size, size)) << size;
+        EXPECT_GT(png.pixelColor(size / 2, size / 2).alpha(), 0) << "the icon is drawn, not empty, at " << size;
+    }
+}
+
+// Bash completes every option the reader's help names, and a device
+// type's values, as a user pressing Tab meets them.
+TEST(BashCompletion, OffersEveryOptionOfTheHelpAndTheDeviceTypes)
+{
+    const QString framework = QStringLiteral("/usr/share/bash-completion/bash_completion");
+    if (!QFile::exists(framework))
+        GTEST_SKIP() << "bash-completion is not installed; scripts/install-deps installs it";
+    auto complete = [&](const QString &words, int current) {
+        const QString script =
+            QStringLiteral("source %1; source %2/ejournal-read.bash-completion; COMP_WORDS=(%3); COMP_CWORD=%4; "
+                           "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; "
+                           "_ejournal_read \"${COMP_WORDS[0]}\" \"${COMP_WORDS[COMP_CWORD]}\" "
+                           "\"${COMP_WORDS[COMP_CWORD-1]}\"; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                .arg(framework, QStringLiteral(EJOURNAL_PACKAGING_DIR), words)
+                .arg(current);
+        const ProgramRun r = run("bash", {QStringLiteral("-c"), script});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        QStringList offered = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        offered.removeDuplicates();
+        offered.sort();
+        return offered;
+    };
+    const QString reader = QStringLiteral(EJOURNAL_READ_PATH);
+    const ProgramRun help = run(EJOURNAL_READ_PATH, {QStringLiteral("--help")});
+    QStringList options;
+    // The options themselves: each at the start of a line of the list.
+    const QRegularExpression option(QStringLiteral("^\\s+(?:-[a-z], )?(--[a-z][a-z-]*)"),
+                                    QRegularExpression::MultilineOption);
+    for (auto m = option.globalMatch(help.out); m.hasNext();)
+        options << m.next().captured(1);
+    options.removeDuplicates();
+    options.sort();
+    EXPECT_GT(options.size(), 20);
+    EXPECT_EQ(complete(reader + QStringLiteral(" --"), 1).join(QLatin1Char(' ')).toStdString(),
+              options.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(complete(reader + QStringLiteral(" --me"), 1), QStringList{QStringLiteral("--merge-archive")});
+    EXPECT_EQ(complete(reader + QStringLiteral(" --device-type ''"), 2),
+              (QStringList{QStringLiteral("cash-register"), QStringLiteral("fiscal-printer")}));
 }
 
 // What `cmake --install` gives in a prefix of its own: programs that start
@@ -243,7 +290,8 @@ TEST(Install, ProgramsStartFromAnotherPrefix)
     EXPECT_TRUE(reader.out.contains(QLatin1String("Stored documents: 3"))) << reader.out.toStdString();
     for (const char *page : {"share/man/man1/ejournal.1.gz", "share/man/man1/ejournal-read.1.gz",
                              "share/ejournal/translations/ejournal_bs.qm", "lib/systemd/user/ejournal-read.service",
-                             "lib/systemd/user/ejournal-read.timer"})
+                             "share/icons/hicolor/48x48/apps/ejournal.png",
+                             "share/bash-completion/completions/ejournal-read", "lib/systemd/user/ejournal-read.timer"})
         EXPECT_TRUE(QFile::exists(prefix.filePath(QString::fromLatin1(page)))) << page;
 }
 
