@@ -10,12 +10,9 @@
 #include "widgets/GroupBoxStyle.h"
 #include "protocol/IdentityDisplay.h"
 #include "service/PassUnit.h"
-#include "widgets/RawPaneText.h"
-#include "journal/ResultWindow.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
 #include "StatusUnit.h"
 #include "SysInfoUnit.h"
-#include "widgets/TextEmphasis.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,22 +29,12 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QCloseEvent>
-#include <QTextBlockFormat>
-#include <QTextDocument>
-#include <QTextCursor>
-#include <QScopedValueRollback>
-#include <QWheelEvent>
-#include <QTextBlock>
-#include <QAbstractTextDocumentLayout>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
-
-#include <cmath>
 
 namespace {
 

@@ -32,7 +32,6 @@ volatile std::sig_atomic_t ConsolePort::CancelSignal = 0;
 
 void ConsolePort::showErrorLabel(const QString &text)
 {
-    m_errorShown = true;
     m_lastError = text;
     say(text, true);
 }
@@ -40,7 +39,6 @@ void ConsolePort::showErrorLabel(const QString &text)
 void ConsolePort::messageBox(Box kind, const QString &text)
 {
     if (kind == Box::Error) {
-        m_errorShown = true;
         m_lastError = text;
     }
     // A scheduled reader is quiet when all went well: cron mails what it says.

@@ -38,7 +38,6 @@ public:
     static volatile std::sig_atomic_t CancelSignal;
 
     // Whether anything reported an error since the last reset.
-    bool errorShown() const { return m_errorShown; }
     QString lastError() const { return m_lastError; }
 
 private:
@@ -50,7 +49,6 @@ private:
     bool m_terminal;
     const char *m_program;
     bool m_quiet;
-    bool m_errorShown = false;
     QString m_lastError;
     int m_total = 0;
     int m_done = 0;

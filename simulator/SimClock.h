@@ -25,7 +25,6 @@ class ManualClock final : public SimClock
 public:
     qint64 nowUs() override { return m_now; }
     void sleepUntilUs(qint64 t) override { m_now = qMax(m_now, t); }
-    void advanceUs(qint64 us) { m_now += us; }
     void advanceMs(qint64 ms) { m_now += ms * 1000; }
 
 private:

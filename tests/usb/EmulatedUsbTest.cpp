@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 // The real libusb backend, unmodified, under the real libusb, against an
@@ -168,6 +170,12 @@ struct SearchCase
     DeviceType type;
     QStringList args;
 };
+
+// gtest names the case in its log, not its bytes.
+void PrintTo(const SearchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SearchThroughTheRealBackend : public testing::TestWithParam<SearchCase>
 {
@@ -387,7 +395,11 @@ TEST_P(LateAnswer, SearchRecoversWithEveryLine)
 }
 
 // slow: within the 10 s read time-out; drop: never, so the request is sent again.
-INSTANTIATE_TEST_SUITE_P(AnswerFaults, LateAnswer, testing::Values("slow@4:800ms", "drop@4"));
+INSTANTIATE_TEST_SUITE_P(AnswerFaults, LateAnswer, testing::Values("slow@4:800ms", "drop@4"),
+                         [](const testing::TestParamInfo<const char *> &p) {
+                             // "slow@4:800ms" -> "slow"
+                             return std::string(p.param).substr(0, std::string(p.param).find('@'));
+                         });
 
 TEST(EmulatedBridgeChip, StalledBulkInIsClearedAndTheReadFailsAtOnce)
 {
