@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr int DesignWidth = 875;
-constexpr int DesignHeight = 722;
 constexpr int StatusBarHeight = 20;
 
 } // namespace
@@ -112,6 +110,9 @@ void TMainForm::createControls()
     // The form places and names the controls; what it cannot say (drawn
     // icons, the fonts, validators) and the handlers come here.
     setupUi(this);
+    // The form's own places, before any resize moves them: the window keeps
+    // this layout and only stretches its right and bottom edges.
+    m_design = {size(), Image1->pos(), GroupBox1->size(), GroupBox2->size()};
     StatusPanel[0] = StatusPanel0;
     StatusPanel[1] = StatusPanel1;
     StatusPanel[2] = StatusPanel2;
@@ -190,11 +191,12 @@ void TMainForm::setSmallestSize()
     }
     constexpr int Gap = 8;
     const int findButtonRoom = filterRight + 1 + Gap + (GroupBox1->width() - FindBtn->x());
-    const int byFilter = DesignWidth + findButtonRoom - GroupBox1->width();
-    const int byLogo = DesignWidth + (DeviceTypeGroup->geometry().right() + 1 + Gap) - Image1->x();
+    const int byFilter = m_design.window.width() + findButtonRoom - GroupBox1->width();
+    const int byLogo = m_design.window.width() + (DeviceTypeGroup->geometry().right() + 1 + Gap) - Image1->x();
     constexpr int SmallestPaneHeight = 160; // a dozen rows
     const int paneHeight = ResultPanes->originalPane()->height();
-    setMinimumSize(qMax(byFilter, byLogo), DesignHeight - (paneHeight - SmallestPaneHeight) + FindBar::BarHeight);
+    setMinimumSize(qMax(byFilter, byLogo),
+                   m_design.window.height() - (paneHeight - SmallestPaneHeight) + FindBar::BarHeight);
 }
 
 void TMainForm::FormCreate()
@@ -249,14 +251,14 @@ void TMainForm::changeEvent(QEvent *event)
 
 void TMainForm::layOutAnchors()
 {
-    const int dw = width() - DesignWidth;
+    const int dw = width() - m_design.window.width();
     // The find bar, when open, takes its height from the result.
     const int bar = ResultFindBar->isHidden() ? 0 : FindBar::BarHeight;
-    const int dh = height() - DesignHeight - bar;
-    Image1->move(824 + dw, -1);
-    GroupBox1->resize(qMax(100, 861 + dw), 86);
+    const int dh = height() - m_design.window.height() - bar;
+    Image1->move(m_design.logo.x() + dw, m_design.logo.y());
+    GroupBox1->resize(qMax(100, m_design.filter.width() + dw), m_design.filter.height());
     FindBtn->move(GroupBox1->width() - 61, 9);
-    GroupBox2->resize(qMax(100, 860 + dw), qMax(100, 553 + dh));
+    GroupBox2->resize(qMax(100, m_design.result.width() + dw), qMax(100, m_design.result.height() + dh));
     // The result view fills its box below the title and lays its panes out.
     ResultPanes->setGeometry(0, ResultPanes->y(), GroupBox2->width(), GroupBox2->height() - ResultPanes->y());
     StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);

@@ -177,6 +177,13 @@ private:
     RequestListState Requests; // CmdList, CmdIndex, FromDoc, ToDoc, CCC, PrevNum, StrList
     SearchState Search;        // SearchType, Title, dates, StartDT, EndDT, the journal file
     bool maximized = false;
+    // The form's geometry as designed: what the layout stretches from.
+    struct DesignGeometry
+    {
+        QSize window;
+        QPoint logo;
+        QSize filter, result;
+    } m_design;
 
     // ---- Controls (the form's, and these) ----
     QLabel *StatusPanel[3]; // StatusPanel0..2 of the form, by number
