@@ -11,6 +11,7 @@
 #include "protocol/UserPort.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <thread>
@@ -145,22 +146,11 @@ int HeadlessReader::run(bool sleepBetweenTicks)
         m_port.status.showErrorLabel(ErrMsgText(ErrNoDevice));
         return ExitNoDevice;
     }
+    // However the run ends, the device is closed.
+    const auto closeDevice = qScopeGuard([&] { CloseDevice(m_usb, state.DevHandle); });
 
-    // The identity names the journal file and tells how many documents "all" is.
-    ExchangeEngine engine(m_usb, state, commands, records, m_port, readTimer);
-    get_info_initial(commands);
-    QElapsedTimer waited;
-    waited.start();
-    while (!records.identityReceived && waited.elapsed() < IdentityWaitLimitMs) {
-        engine.ReadTimerTimer();
-        if (!records.identityReceived && !state.AwaitingAnswer && !state.SendPending && commands.empty())
-            break; // the answer was an error, or it never came
-        if (sleepBetweenTicks)
-            std::this_thread::sleep_for(std::chrono::milliseconds(TickPeriodMs));
-    }
-    if (!records.identityReceived) {
+    if (!waitForIdentity(state, commands, records, readTimer, sleepBetweenTicks)) {
         nameUntoldErrorCode(records);
-        CloseDevice(m_usb, state.DevHandle);
         return ExitSearchFailed;
     }
 
@@ -169,10 +159,8 @@ int HeadlessReader::run(bool sleepBetweenTicks)
         identity = IdentityDisplay(records.Data132);
     } catch (const CodecError &e) {
         m_port.messages.messageBox(MessagePort::Box::Error, QString::fromLatin1(e.what()));
-        if (m_options.verb == ReaderOptions::Verb::Info) {
-            CloseDevice(m_usb, state.DevHandle);
+        if (m_options.verb == ReaderOptions::Verb::Info)
             return ExitSearchFailed;
-        }
         identity.fiscalMemory = FiscalMemoryText(records.Data132);
     }
 
@@ -260,8 +248,25 @@ int HeadlessReader::run(bool sleepBetweenTicks)
     }
     if (status == ExitSearchFailed)
         nameUntoldErrorCode(records);
-    CloseDevice(m_usb, state.DevHandle);
     return status;
+}
+
+bool HeadlessReader::waitForIdentity(ExchangeState &state, CommandQueue &commands, AnswerRecords &records,
+                                     TickTimer &readTimer, bool sleepBetweenTicks)
+{
+    // The identity names the journal file and tells how many documents "all" is.
+    ExchangeEngine engine(m_usb, state, commands, records, m_port, readTimer);
+    get_info_initial(commands);
+    QElapsedTimer waited;
+    waited.start();
+    while (!records.identityReceived && waited.elapsed() < IdentityWaitLimitMs) {
+        engine.ReadTimerTimer();
+        if (!records.identityReceived && !state.AwaitingAnswer && !state.SendPending && commands.empty())
+            break; // the answer was an error, or it never came
+        if (sleepBetweenTicks)
+            std::this_thread::sleep_for(std::chrono::milliseconds(TickPeriodMs));
+    }
+    return records.identityReceived;
 }
 
 void HeadlessReader::nameUntoldErrorCode(const AnswerRecords &records)

@@ -36,6 +36,10 @@ public:
     int run(bool sleepBetweenTicks = true);
 
 private:
+    // Asks the journal's identity through the exchange engine and ticks
+    // until it comes, fails or the limit is up; true when it came.
+    bool waitForIdentity(ExchangeState &state, CommandQueue &commands, AnswerRecords &records, TickTimer &readTimer,
+                         bool sleepBetweenTicks);
     void nameUntoldErrorCode(const AnswerRecords &records);
 
     SIUSBXP &m_usb;
