@@ -20,17 +20,25 @@ std::optional<qint64> parseDurationUs(const QString &text)
     return qint64(us);
 }
 
-struct NamedKind
-{
-    const char *name;
-    FaultPlan::Kind kind;
-};
+using K = FaultPlan::Kind;
+using T = FaultPlan::Takes;
 
-constexpr NamedKind PlainKinds[] = {
-    {"drop", FaultPlan::Kind::Drop},           {"badlen", FaultPlan::Kind::BadLength},
-    {"garbage", FaultPlan::Kind::Garbage},     {"shortwrite", FaultPlan::Kind::ShortWrite},
-    {"writefail", FaultPlan::Kind::WriteFail}, {"readfail", FaultPlan::Kind::ReadFail},
+// clang-format off: one row a fault kind
+constexpr FaultPlan::KindRow Kinds[] = {
+    {"drop", K::Drop, T::Nothing, "drop@N", "no answer to the N-th request", true},
+    {"error", K::ErrorFrame, T::Code, "errorC@N", "an error frame with code C instead of the answer", true},
+    {"badlen", K::BadLength, T::Nothing, "badlen@N", "the frame's length bytes read 00 FE", true},
+    {"garbage", K::Garbage, T::Nothing, "garbage@N", "255 random bytes instead of the answer", true},
+    {"noise", K::Noise, T::Count, "noise@N:K", "K stray bytes before the answer", true},
+    {"shortwrite", K::ShortWrite, T::Nothing, "shortwrite@N", "the write reports one byte less and is lost", true},
+    {"writefail", K::WriteFail, T::Nothing, "writefail@N", "the write fails", true},
+    {"readfail", K::ReadFail, T::Nothing, "readfail@N", "reading the answer fails", true},
+    {"unplug", K::Unplug, T::OptionalTime, "unplug@N[:T]", "the device vanishes, back after T (forever without)", true},
+    {"slow", K::Slow, T::Delay, "slow@N:T", "the answer to the N-th request comes T late", false},
+    {"late", K::Late, T::Delay, "late@N:T",
+     "the same, and the answer survives a close and reopen, as bytes still inside a bridge chip do", false},
 };
+// clang-format on
 
 bool fail(QString *error, const QString &text)
 {
@@ -86,60 +94,48 @@ bool parseItem(const QString &item, FaultPlan &plan, QString *error)
     if (!ok || fault.request == 0)
         return fail(error, where + QStringLiteral("request numbers count from 1"));
 
-    auto noExtras = [&](bool allowNumber, bool allowArgument) {
-        if (!allowNumber && !number.isEmpty())
-            return fail(error, where + QStringLiteral("\"%1\" takes no number").arg(name));
-        if (!allowArgument && !argument.isEmpty())
-            return fail(error, where + QStringLiteral("\"%1\" takes no argument after ':'").arg(name));
-        return true;
-    };
-
-    if (name == QLatin1String("error")) {
-        if (!noExtras(true, false))
-            return false;
+    const FaultPlan::KindRow *row = nullptr;
+    for (const FaultPlan::KindRow &r : Kinds) {
+        if (name == QLatin1String(r.name))
+            row = &r;
+    }
+    if (!row)
+        return fail(error, where + QStringLiteral("unknown fault \"%1\"").arg(name));
+    fault.kind = row->kind;
+    if (!number.isEmpty() && row->takes != T::Code)
+        return fail(error, where + QStringLiteral("\"%1\" takes no number").arg(name));
+    const bool takesArgument = row->takes == T::Count || row->takes == T::Delay || row->takes == T::OptionalTime;
+    if (!argument.isEmpty() && !takesArgument)
+        return fail(error, where + QStringLiteral("\"%1\" takes no argument after ':'").arg(name));
+    switch (row->takes) {
+    case T::Nothing:
+        break;
+    case T::Code: {
         const int code = number.toInt(&ok);
         if (number.isEmpty() || !ok || code > 255)
             return fail(error, where + QStringLiteral("an error frame needs a code from 0 to 255, as in error3@7"));
-        fault.kind = FaultPlan::Kind::ErrorFrame;
         fault.value = code;
-    } else if (name == QLatin1String("noise")) {
-        if (!noExtras(false, true))
-            return false;
+        break;
+    }
+    case T::Count: {
         const int count = argument.toInt(&ok);
         if (!ok || count < 1 || count > 4096)
-            return fail(error, where + QStringLiteral("noise needs a byte count from 1 to 4096, as in noise@3:10"));
-        fault.kind = FaultPlan::Kind::Noise;
+            return fail(error, where + QStringLiteral("%1 needs a byte count from 1 to 4096, as in %1@3:10").arg(name));
         fault.value = count;
-    } else if (name == QLatin1String("unplug")) {
-        if (!noExtras(false, true))
-            return false;
-        if (!argument.isEmpty()) {
-            const auto us = parseDurationUs(argument);
-            if (!us)
-                return fail(error, where + QStringLiteral("the time away must be a duration such as 2s"));
-            fault.durationUs = *us;
-        }
-        fault.kind = FaultPlan::Kind::Unplug;
-    } else if (name == QLatin1String("slow") || name == QLatin1String("late")) {
-        if (!noExtras(false, true))
-            return false;
+        break;
+    }
+    case T::Delay:
+    case T::OptionalTime: {
+        if (argument.isEmpty() && row->takes == T::OptionalTime)
+            break;
         const auto us = parseDurationUs(argument);
         if (!us)
-            return fail(error,
-                        where + name + QStringLiteral(" needs a delay, as in ") + name + QStringLiteral("@3:11s"));
-        fault.kind = name == QLatin1String("slow") ? FaultPlan::Kind::Slow : FaultPlan::Kind::Late;
+            return fail(error, row->takes == T::Delay
+                                   ? where + QStringLiteral("%1 needs a delay, as in %1@3:11s").arg(name)
+                                   : where + QStringLiteral("the time away must be a duration such as 2s"));
         fault.durationUs = *us;
-    } else {
-        const NamedKind *found = nullptr;
-        for (const NamedKind &k : PlainKinds) {
-            if (name == QLatin1String(k.name))
-                found = &k;
-        }
-        if (!found)
-            return fail(error, where + QStringLiteral("unknown fault \"%1\"").arg(name));
-        if (!noExtras(false, false))
-            return false;
-        fault.kind = found->kind;
+        break;
+    }
     }
     plan.scripted.push_back(fault);
     return true;
@@ -166,4 +162,9 @@ std::vector<FaultPlan::Fault> FaultPlan::scriptedFor(quint64 request) const
             faults.push_back(f);
     }
     return faults;
+}
+
+std::span<const FaultPlan::KindRow> FaultPlan::kinds()
+{
+    return Kinds;
 }

@@ -3,12 +3,13 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // Faults the simulated journal injects, by request number (the n-th write to
 // the journal, counted from 1) or at random from a seed.
 //
-// Text form, items separated by commas:
+// Text form, items separated by commas (the kinds are the rows of kinds()):
 //   drop@N          no answer to request N
 //   errorC@N        an error frame with code C (0..255) instead of the answer
 //   badlen@N        the answer's length bytes read 00 FE
@@ -53,6 +54,30 @@ struct FaultPlan
     qint64 latencyUs = 0;
     double randomRate = 0.0;
     quint64 randomSeed = 1;
+
+    // What a fault's item takes besides @N.
+    enum class Takes {
+        Nothing,      // drop@N
+        Code,         // errorC@N: a code from 0 to 255 after the name
+        Count,        // noise@N:K: a byte count from 1 to 4096
+        Delay,        // slow@N:T: a duration
+        OptionalTime, // unplug@N[:T]: a duration, or forever without
+    };
+
+    // One row a fault kind: its name, what it takes, how it is written and
+    // what it does (for --sim-faults' help and the README), and whether a
+    // random plan picks it. The parser, the help and the random faults all
+    // read this table.
+    struct KindRow
+    {
+        const char *name;
+        Kind kind;
+        Takes takes;
+        const char *form;
+        const char *meaning;
+        bool random;
+    };
+    static std::span<const KindRow> kinds();
 
     bool empty() const { return scripted.empty() && latencyUs == 0 && randomRate <= 0.0; }
     // The scripted faults of request number request.

@@ -229,11 +229,18 @@ std::vector<FaultPlan::Fault> SimulatedUsb::faultsFor(quint64 request)
     const double rate = m_options.faults.randomRate;
     if (rate > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < rate) {
         using K = FaultPlan::Kind;
-        static constexpr K Kinds[] = {K::Drop,       K::ErrorFrame, K::BadLength, K::Garbage, K::Noise,
-                                      K::ShortWrite, K::WriteFail,  K::ReadFail,  K::Unplug};
+        // The kinds a random plan picks, as the table of kinds marks them.
+        static const std::vector<K> Kinds = [] {
+            std::vector<K> picked;
+            for (const FaultPlan::KindRow &row : FaultPlan::kinds()) {
+                if (row.random)
+                    picked.push_back(row.kind);
+            }
+            return picked;
+        }();
         FaultPlan::Fault f;
         f.request = request;
-        f.kind = Kinds[m_random() % std::size(Kinds)];
+        f.kind = Kinds[m_random() % Kinds.size()];
         f.value = f.kind == K::ErrorFrame ? int(2 + m_random() % 9) : int(1 + m_random() % 32);
         f.durationUs = qint64(50'000 + m_random() % 500'000);
         faults.push_back(f);

@@ -4,6 +4,15 @@
 
 namespace {
 
+// The fault kinds as --sim-faults writes them, from the fault plan's table.
+QString FaultForms()
+{
+    QStringList forms;
+    for (const FaultPlan::KindRow &row : FaultPlan::kinds())
+        forms << QLatin1String(row.form);
+    return forms.join(QStringLiteral(", "));
+}
+
 // "cash-register (18 characters a line, default) or fiscal-printer (32)."
 QString DeviceTypeOptionHelp()
 {
@@ -26,7 +35,9 @@ SimulatorCommandLine::SimulatorCommandLine(QCommandLineParser &parser)
     , m_seed(QStringLiteral("sim-seed"), QStringLiteral("Seed of the simulated journal's content (default 1)."),
              QStringLiteral("S"))
     , m_faults(QStringLiteral("sim-faults"),
-               QStringLiteral("Faults the simulated journal injects, e.g. drop@5,error3@7,latency=2ms."),
+               QStringLiteral("Faults the simulated journal injects, items separated by commas (e.g. "
+                              "drop@5,error3@7,latency=2ms): %1, latency=T, random=P, seed=S.")
+                   .arg(FaultForms()),
                QStringLiteral("PLAN"))
     , m_alter(QStringLiteral("sim-alter"),
               QStringLiteral("Serve document N with one byte changed, as a tampered or misread copy would come."),

@@ -1,5 +1,7 @@
 #include "simulator/FaultPlan.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,33 @@ TEST(FaultPlanText, RefusesMistakesWithAReason)
         EXPECT_FALSE(FaultPlan::parse(QString::fromLatin1(text), &error)) << text;
         EXPECT_TRUE(error.contains(QString::fromLatin1(why))) << text << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLatin1(text))) << "names the item: " << error.toStdString();
+    }
+}
+
+// The table of kinds drives the parser, --sim-faults' help and the random
+// faults; the README's table says the same, row for row.
+TEST(FaultPlanText, EveryKindOfTheTableParsesAndTheReadmeListsIt)
+{
+    QFile readme(QStringLiteral(EJOURNAL_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    for (const FaultPlan::KindRow &row : FaultPlan::kinds()) {
+        const QString form = QLatin1String(row.form);
+        EXPECT_TRUE(text.contains(QStringLiteral("| `%1` | %2 |").arg(form, QLatin1String(row.meaning))))
+            << "the README's fault table lacks " << row.form;
+        // The form, with its placeholders filled, is a plan of that kind.
+        QString example = form;
+        example.replace(QStringLiteral("[:T]"), QString())
+            .replace(QLatin1String("errorC"), QLatin1String("error3"))
+            .replace(QLatin1String("@N"), QLatin1String("@4"))
+            .replace(QLatin1String(":K"), QLatin1String(":7"))
+            .replace(QLatin1String(":T"), QLatin1String(":2s"));
+        QString error;
+        const auto plan = FaultPlan::parse(example, &error);
+        ASSERT_TRUE(plan) << example.toStdString() << ": " << error.toStdString();
+        ASSERT_EQ(plan->scripted.size(), 1u);
+        EXPECT_EQ(plan->scripted[0].kind, row.kind) << row.form;
+        EXPECT_EQ(plan->scripted[0].request, 4u);
     }
 }
 
