@@ -442,13 +442,9 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         // cut back to its last whole line, and that is what the search holds.
         m_state.journal.JournalLineCount = qMin(m_state.journal.JournalLineCount, file->linesOnDisk());
         closeIndex();
-        // The disk refused a line: say so, and leave the program usable. The
-        // lines written before stay in the file.
-        m_ctx.state.SendPending = false;
-        m_ctx.state.AwaitingAnswer = false;
-        m_ctx.state.SendReady = true;
+        // The disk refused a line: the exchange has ended the read; say why.
+        // The lines written before stay in the file.
         m_requests.CmdList.clear();
-        m_ctx.port.progress.progressAbort();
         m_ctx.port.messages.messageBox(MessagePort::Box::Error, e.message());
         sink.readEnded(false);
         endArchivedRead(QStringLiteral("failed"), e.message(), sink.documentsStored(), true);

@@ -19,9 +19,17 @@ RequestListExchange::RequestListExchange(const ExchangeContext &ctx, RequestList
 
 RequestListExchange::End RequestListExchange::Run()
 {
-    while (m_search.CmdIndex < m_search.CmdList.size()) {
-        if (onePass() == Pass::Finished)
-            return m_end;
+    try {
+        while (m_search.CmdIndex < m_search.CmdList.size()) {
+            if (onePass() == Pass::Finished)
+                return m_end;
+        }
+    } catch (...) {
+        // The sink could not keep what came (a full disk): the read ends
+        // here, with the link ready for the next one, and whoever gave the
+        // sink says why.
+        endWithoutWaiting(m_end);
+        throw;
     }
     return End::Completed;
 }
