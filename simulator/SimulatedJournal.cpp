@@ -50,8 +50,34 @@ AnswerFrame SimulatedJournal::errorFrame(quint8 command, quint8 code)
     return f;
 }
 
+void SimulatedJournal::forgetDocuments() const
+{
+    m_cached.reset();
+    m_kept.clear();
+    m_keptBytes = 0;
+}
+
+namespace {
+
+qint64 BytesOf(const SimDocument &d)
+{
+    qint64 bytes = qint64(sizeof(SimDocument)) + d.serviceText.size();
+    for (const QByteArray &line : d.lines)
+        bytes += line.size() + qint64(sizeof(QByteArray)) + 16; // the line and its allocation
+    return bytes;
+}
+
+} // namespace
+
 const SimDocument &SimulatedJournal::document(quint32 i) const
 {
+    if (const auto kept = m_kept.find(i); kept != m_kept.end()) {
+        // Its lines are asked now, one request after another.
+        m_keptBytes -= BytesOf(kept->second);
+        m_cached = std::move(kept->second);
+        m_kept.erase(kept);
+        return *m_cached;
+    }
     if (!m_cached || m_cached->number != i) {
         m_cached = m_generator.document(i);
         if (m_altered == i && !m_cached->lines.empty()) {
@@ -102,7 +128,7 @@ std::optional<SimulatedJournal::Reply> SimulatedJournal::handle(const QByteArray
         return identityAnswer();
     case CmdErase: {
         m_documents = 0;
-        m_cached.reset();
+        forgetDocuments();
         m_identity = Identity{};
         m_identity.fiscalMemory.fill(0xFF);
         m_identity.clientNumber.fill(0xFF);
@@ -110,7 +136,7 @@ std::optional<SimulatedJournal::Reply> SimulatedJournal::handle(const QByteArray
     }
     case CmdGenerate:
         m_documents = m_configuredDocuments;
-        m_cached.reset();
+        forgetDocuments();
         return Reply{successFrame(CmdGenerate, {}), 0};
     default:
         return std::nullopt;
@@ -157,6 +183,11 @@ SimulatedJournal::Reply SimulatedJournal::documentInfo(quint32 number)
     if (number >= m_documents)
         return {errorFrame(CmdDocumentInfo, 3), 0};
     const SimDocument &d = document(number);
+    // Its lines come after the information of the rest of the range.
+    if (const qint64 bytes = BytesOf(d); m_keptBytes + bytes <= KeptBytesBudget && !m_kept.count(number)) {
+        m_kept.emplace(number, d);
+        m_keptBytes += bytes;
+    }
     QByteArray payload;
     AppendBE<quint32>(payload, d.number);
     AppendBE<quint16>(payload, d.dateWord);

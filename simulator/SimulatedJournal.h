@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <optional>
 
 // The journal device's own behaviour: its store and its answers to the
@@ -48,7 +49,7 @@ public:
     void setAlteredDocument(std::optional<quint32> number)
     {
         m_altered = number;
-        m_cached.reset();
+        forgetDocuments();
     }
     void setEraseTimeUs(qint64 us) { m_eraseTimeUs = us; }
 
@@ -63,6 +64,7 @@ private:
     Reply identityAnswer() const;
     Reply initialise(const quint8 *p, int n);
     quint32 usedMemory() const;
+    void forgetDocuments() const;
 
     JournalGenerator m_generator;
     quint32 m_configuredDocuments;
@@ -71,5 +73,11 @@ private:
     qint64 m_eraseTimeUs = 1'500'000;
     // The last document made, since its lines are asked for several times in a row.
     mutable std::optional<SimDocument> m_cached;
+    // A search asks the information of every document of its range first and
+    // their lines after: the documents its information made are kept for
+    // their lines, up to a budget, so a document is made once, not twice.
+    static constexpr qint64 KeptBytesBudget = 2 << 20;
+    mutable std::map<quint32, SimDocument> m_kept;
+    mutable qint64 m_keptBytes = 0;
     std::optional<quint32> m_altered;
 };
