@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <functional>
@@ -281,6 +282,12 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     // A wrong request changes nothing at all, not even the panes.
     if (!checkRequest(asked))
         return Outcome::BadRequest;
+    // However the search ends, the user gets the controls back, once.
+    m_controlsGiven = false;
+    const auto controlsBack = qScopeGuard([this] {
+        if (!m_controlsGiven)
+            giveControlsBack();
+    });
 
     m_requests.PrevNum = 0;
     m_requests.CCC = 0;
@@ -324,9 +331,6 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     auto refuse = [this](const QString &message) {
         m_ctx.port.progress.progressAbort();
         m_ctx.port.messages.messageBox(MessagePort::Box::Error, message);
-        m_ctx.port.controls.restoreBusyPointer();
-        m_ctx.port.controls.setFindEnabled(true);
-        m_readTimer.start();
         return Outcome::FileError;
     };
     ArchivedRead archivedRead;
@@ -452,9 +456,6 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         m_state.EndDT = QDateTime::currentDateTime();
         m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
         m_view.setSummaryText(FailedText(m_state.journal.JournalLineCount));
-        m_ctx.port.controls.restoreBusyPointer();
-        m_ctx.port.controls.setFindEnabled(true);
-        m_readTimer.start();
         return Outcome::FileError;
     }
 
@@ -525,8 +526,6 @@ bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)
                                                         "Information about documents will not be dislayed on PC\n\r"
                                                         "Do you want to continue?");
             if (!port.messages.askYesNo(question)) {
-                port.controls.restoreBusyPointer();
-                port.controls.setFindEnabled(true);
                 return false;
             }
             showOnScreen = false;
@@ -629,14 +628,20 @@ void JournalSearch::endBeforeTheFile()
     done(false);
 }
 
-void JournalSearch::done(bool sayDone)
+void JournalSearch::giveControlsBack()
 {
+    m_controlsGiven = true;
     m_ctx.port.controls.restoreBusyPointer();
     m_ctx.port.controls.setFindEnabled(true);
     // The tick sends what waits in the queue and finds a lost device again;
     // it runs again however the search ended.
     if (!m_readTimer.isActive())
         m_readTimer.start();
+}
+
+void JournalSearch::done(bool sayDone)
+{
+    giveControlsBack(); // before "Done", which waits for the user
     if (sayDone)
         m_ctx.port.messages.messageBox(MessagePort::Box::Information, QCoreApplication::translate("ejournal", "Done"));
 }

@@ -124,6 +124,8 @@ private:
     // The read ended before its journal file was made (the identity was
     // never confirmed): how it ended, in the status bar.
     void endBeforeTheFile();
+    // The busy pointer, the Find button and the tick, given back.
+    void giveControlsBack();
     void done(bool sayDone = true);
     // The journal attached, as the archive keys it.
     ArchivedJournal archivedJournal() const;
@@ -147,6 +149,7 @@ private:
     SearchView &m_view;
     ReadArchive *m_archive;
     bool m_archiveReadOpen = false;
+    bool m_controlsGiven = false; // this run gave the controls back already
     QStringList m_archiveNotices;
     RequestListExchange::End m_end = RequestListExchange::End::Completed;
 };
