@@ -41,8 +41,7 @@ void TMainForm::OpenArchiveBtnClick()
 
 bool TMainForm::openFromArchive(const QString &fiscalMemory)
 {
-    const auto location = ArchiveLocation::parse(m_archivePath, nullptr);
-    if (location && !location->isServer() && !QFileInfo(m_archivePath).isFile()) {
+    if (ArchiveLocation::isMissingFile(m_archivePath)) {
         m_port.messageBox(MessagePort::Box::Error,
                           tr("There is no archive at %1.").arg(QDir::toNativeSeparators(m_archivePath)));
         return false;

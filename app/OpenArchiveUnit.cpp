@@ -54,8 +54,7 @@ bool TOpenArchiveForm::load()
     JournalsTable->setRowCount(0);
     // An archive that is not there is said, not made by looking; a
     // server's says so itself.
-    const auto location = ArchiveLocation::parse(m_archivePath, nullptr);
-    if (location && !location->isServer() && !QFileInfo(m_archivePath).isFile()) {
+    if (ArchiveLocation::isMissingFile(m_archivePath)) {
         m_dialogs.message(this, MessagePort::Box::Information,
                           tr("There is no archive at %1 yet: a read makes it. A journal file can still be opened.")
                               .arg(QDir::toNativeSeparators(m_archivePath)));

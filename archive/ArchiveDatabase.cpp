@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -460,7 +461,11 @@ QString ArchiveDatabase::store(const ArchivedDocument &document)
         // key says so, and it is compared as any other. A server is a round
         // trip away: such documents go in together, a few hundred a
         // statement, when the batch is committed or full.
-        if (m_location.isServer() && qint64(document.number) > m_highestAtBegin) {
+        // A second copy of a number waiting (a merge brings every version)
+        // goes after the first, through the comparison.
+        const bool waiting = std::any_of(m_pending.begin(), m_pending.end(),
+                                         [&document](const auto &p) { return p.first.number == document.number; });
+        if (m_location.isServer() && qint64(document.number) > m_highestAtBegin && !waiting) {
             m_pending.push_back({document, hash});
             if (m_pending.size() >= PendingLimit)
                 flushPending();

@@ -1,6 +1,7 @@
 #include "ArchiveLocation.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -92,4 +93,10 @@ std::optional<ArchiveLocation> ArchiveLocation::parse(const QString &text, QStri
         options << QStringLiteral("connect_timeout=10");
     l.connectOptions = options.join(QLatin1Char(';'));
     return l;
+}
+
+bool ArchiveLocation::isMissingFile(const QString &text)
+{
+    const auto location = parse(text, nullptr);
+    return location && !location->isServer() && !QFileInfo(text).isFile();
 }

@@ -31,4 +31,7 @@ struct ArchiveLocation
     // Parses what --archive was given; nothing (and why in error) when it
     // is a server address that cannot be used.
     static std::optional<ArchiveLocation> parse(const QString &text, QString *error);
+    // An archive file that is not there: said, and not made by looking. A
+    // server's archive says for itself whether it is there.
+    static bool isMissingFile(const QString &text);
 };

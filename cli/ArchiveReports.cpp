@@ -30,8 +30,7 @@ void Error(const QString &text)
 // An archive that is not there is said, not made. A server's says so itself.
 bool Exists(const QString &archive)
 {
-    const auto location = ArchiveLocation::parse(archive, nullptr);
-    if (!location || location->isServer() || QFileInfo(archive).isFile())
+    if (!ArchiveLocation::isMissingFile(archive))
         return true;
     Error(QStringLiteral("There is no archive at %1.").arg(archive));
     return false;

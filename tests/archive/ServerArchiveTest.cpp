@@ -194,6 +194,29 @@ TEST_F(ServerArchive, ATillsFileMergesIntoTheServerOnceAndVerifies)
                   + sql(QStringLiteral("SELECT count(*) FROM journal_read")),
               after);
 
+    // A till whose file holds two versions of a document the server has
+    // never seen: both are copied in one merge.
+    QTemporaryDir other;
+    const QString twoVersions = other.filePath(QStringLiteral("other.sqlite"));
+    for (const QStringList &read :
+         {QStringList{QStringLiteral("--all")},
+          QStringList{QStringLiteral("--sim-alter"), QStringLiteral("12"), QStringLiteral("--numbers"),
+                      QStringLiteral("10"), QStringLiteral("14")}})
+        ASSERT_EQ(Reader(Simulated(13, 60,
+                                   QStringList{QStringLiteral("--archive"), twoVersions, QStringLiteral("--directory"),
+                                               other.path()}
+                                       + read))
+                      .status,
+                  0);
+    const ProgramRun both =
+        Reader({QStringLiteral("--archive"), archive, QStringLiteral("--merge-archive"), twoVersions});
+    ASSERT_EQ(both.status, 0) << both.err.toStdString();
+    EXPECT_TRUE(both.out.startsWith(QLatin1String("Copied 61 documents"))) << both.out.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT d.number, d.version FROM document d JOIN journal j ON j.id = d.journal_id"
+                                 " WHERE j.fiscal_memory = '%1' AND d.version > 1")
+                      .arg(FiscalOf(JournalFileIn(other.path())))),
+              QStringLiteral("12|2"));
+
     const QStringList verify = {QStringLiteral("--archive"),   archive,    QStringLiteral("--verify"), fiscal,
                                 QStringLiteral("--directory"), till.path()};
     const ProgramRun whole = Reader(verify);
