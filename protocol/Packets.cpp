@@ -1,5 +1,7 @@
 #include "Packets.h"
 
+#include "AnswerLayouts.h"
+
 #include "Codecs.h"
 #include "CodecErrors.h"
 #include "WireOrder.h"
@@ -22,57 +24,18 @@ Pusb_cmd CommandQueue::pop()
 
 namespace {
 
-// A record's bytes as they stand on the wire. Decoding lays the payload over
-// this image, so bytes the payload does not reach keep the record's values.
-class WireImage
+// Lays the frame's payload over the record's wire image, so bytes the
+// payload does not reach keep the record's values; returns the bytes laid.
+template <class Record>
+int overlayAnswer(const AnswerFrame &frame, Record &r)
 {
-public:
-    explicit WireImage(int size) : m_bytes(std::size_t(size), 0) {}
-
-    // Host-order fields travel most significant byte first.
-    template <class T>
-    void putBE(int at, T value)
-    {
-        WriteBE<T>(m_bytes.data() + at, value);
-    }
-    template <class T>
-    T getBE(int at) const
-    {
-        return ReadBE<T>(m_bytes.data() + at);
-    }
-    // Device-order fields hold the wire bytes as a little-endian host reads them.
-    template <class T>
-    void putLE(int at, T value)
-    {
-        WriteLE<T>(m_bytes.data() + at, value);
-    }
-    template <class T>
-    T getLE(int at) const
-    {
-        return ReadLE<T>(m_bytes.data() + at);
-    }
-    template <std::size_t N>
-    void putBytes(int at, const std::array<quint8, N> &a)
-    {
-        std::copy(a.begin(), a.end(), m_bytes.begin() + at);
-    }
-    template <std::size_t N>
-    void getBytes(int at, std::array<quint8, N> &a) const
-    {
-        std::copy_n(m_bytes.begin() + at, N, a.begin());
-    }
-
-    // Lays the frame's payload over the image; returns the bytes laid.
-    int overlay(const AnswerFrame &frame)
-    {
-        const int n = std::min<int>(FramePayloadCarried(frame), int(m_bytes.size()));
-        std::copy_n(FramePayload(frame), n, m_bytes.begin());
-        return n;
-    }
-
-private:
-    std::vector<quint8> m_bytes;
-};
+    std::array<quint8, Record::RecordSize> image{};
+    PutAnswerFields(r, image.data());
+    const int laid = std::min<int>(FramePayloadCarried(frame), Record::RecordSize);
+    std::copy_n(FramePayload(frame), laid, image.begin());
+    GetAnswerFields(r, image.data());
+    return laid;
+}
 
 void layOut(Tusb_cmd &packet, quint8 code, const quint8 *payload, int N)
 {
@@ -101,55 +64,17 @@ Pusb_cmd newPacket(quint8 code, const quint8 *payload, int N)
 
 void DecodeAnswer(const AnswerFrame &frame, data_122 &r)
 {
-    WireImage w(data_122::RecordSize);
-    w.putLE<quint16>(0, r.start_date);
-    w.putLE<quint16>(2, r.start_time);
-    w.putLE<quint16>(4, r.end_date);
-    w.putLE<quint16>(6, r.end_time);
-    w.putBE<quint32>(8, r.first_doc);
-    w.putBE<quint32>(12, r.last_doc);
-    w.putLE<quint32>(16, r.rows_num);
-    w.overlay(frame);
-    r.start_date = w.getLE<quint16>(0);
-    r.start_time = w.getLE<quint16>(2);
-    r.end_date = w.getLE<quint16>(4);
-    r.end_time = w.getLE<quint16>(6);
-    r.first_doc = w.getBE<quint32>(8);
-    r.last_doc = w.getBE<quint32>(12);
-    r.rows_num = w.getLE<quint32>(16);
+    overlayAnswer(frame, r);
 }
 
 void DecodeAnswer(const AnswerFrame &frame, data_123 &r)
 {
-    WireImage w(data_123::RecordSize);
-    w.putBE<quint32>(0, r.doc_num);
-    w.putLE<quint16>(4, r.date);
-    w.putLE<quint16>(6, r.time);
-    w.putBE<quint16>(8, r.row_count);
-    w.putBE<quint8>(10, r.sys_count);
-    w.putBE<quint8>(11, r.doc_type);
-    w.overlay(frame);
-    r.doc_num = w.getBE<quint32>(0);
-    r.date = w.getLE<quint16>(4);
-    r.time = w.getLE<quint16>(6);
-    r.row_count = w.getBE<quint16>(8);
-    r.sys_count = w.getBE<quint8>(10);
-    r.doc_type = w.getBE<quint8>(11);
+    overlayAnswer(frame, r);
 }
 
 void DecodeAnswer(const AnswerFrame &frame, data_124 &r)
 {
-    WireImage w(data_124::RecordSize);
-    w.putBE<quint32>(0, r.doc_num);
-    w.putBE<quint16>(4, r.start_row);
-    w.putBE<quint8>(6, r.row_count);
-    w.putBytes(data_124::HeaderSize, r.content);
-    const int laid = w.overlay(frame);
-    r.doc_num = w.getBE<quint32>(0);
-    r.start_row = w.getBE<quint16>(4);
-    r.row_count = w.getBE<quint8>(6);
-    w.getBytes(data_124::HeaderSize, r.content);
-    r.content_len = std::max(0, laid - data_124::HeaderSize);
+    r.content_len = std::max(0, overlayAnswer(frame, r) - data_124::HeaderSize);
 }
 
 void DecodeAnswer(const AnswerFrame &frame, data_130 &r)

@@ -1,5 +1,6 @@
 #include "SimulatedJournal.h"
 
+#include "protocol/AnswerLayouts.h"
 #include "protocol/Codecs.h"
 #include "protocol/WireOrder.h"
 
@@ -170,11 +171,16 @@ SimulatedJournal::Reply SimulatedJournal::journalRange(const quint8 *p)
     for (quint32 i = first; end > first && i < end; ++i)
         rows += quint32(m_generator.document(i).lines.size());
 
-    QByteArray payload;
-    payload.append(reinterpret_cast<const char *>(p), 8);
-    AppendBE<quint32>(payload, first);
-    AppendBE<quint32>(payload, last);
-    AppendBE<quint32>(payload, rows);
+    data_122 r;
+    // The range's ends go back as the request carried them.
+    r.start_date = ReadLE<quint16>(p);
+    r.start_time = ReadLE<quint16>(p + 2);
+    r.end_date = ReadLE<quint16>(p + 4);
+    r.end_time = ReadLE<quint16>(p + 6);
+    r.first_doc = first;
+    r.last_doc = last;
+    r.rows_num = SwpEndianDW(rows);
+    const QByteArray payload = AnswerPayload(r);
     return {successFrame(CmdJournalRange, payload), 0};
 }
 
@@ -188,15 +194,16 @@ SimulatedJournal::Reply SimulatedJournal::documentInfo(quint32 number)
         m_kept.emplace(number, d);
         m_keptBytes += bytes;
     }
-    QByteArray payload;
-    AppendBE<quint32>(payload, d.number);
-    AppendBE<quint16>(payload, d.dateWord);
-    AppendBE<quint16>(payload, d.timeWord);
-    AppendBE<quint16>(payload, quint16(d.lines.size()));
+    data_123 r;
+    r.doc_num = d.number;
+    r.date = SwpEndianW(d.dateWord);
+    r.time = SwpEndianW(d.timeWord);
+    r.row_count = quint16(d.lines.size());
     // The service text goes out in lines of the device's width.
     const int width = m_generator.lineWidth();
-    payload.append(char(d.serviceText.isEmpty() ? 0 : (d.serviceText.size() + width - 1) / width));
-    payload.append(char(d.type));
+    r.sys_count = quint8(d.serviceText.isEmpty() ? 0 : (d.serviceText.size() + width - 1) / width);
+    r.doc_type = quint8(d.type);
+    const QByteArray payload = AnswerPayload(r);
     return {successFrame(CmdDocumentInfo, payload), 0};
 }
 
@@ -210,12 +217,16 @@ SimulatedJournal::Reply SimulatedJournal::documentLines(quint32 number, quint16 
     const int available = qMax(0, int(d.lines.size()) - int(first));
     const int rows = qMin(qMin(int(count), available), fits);
 
-    QByteArray payload;
-    AppendBE<quint32>(payload, d.number);
-    AppendBE<quint16>(payload, first);
-    payload.append(char(rows));
-    for (int k = 0; k < rows; ++k)
-        payload.append(d.lines[std::size_t(first) + std::size_t(k)]);
+    data_124 r;
+    r.doc_num = d.number;
+    r.start_row = first;
+    r.row_count = quint8(rows);
+    for (int k = 0; k < rows; ++k) {
+        const QByteArray &line = d.lines[std::size_t(first) + std::size_t(k)];
+        std::copy(line.begin(), line.end(), r.content.begin() + r.content_len);
+        r.content_len += int(line.size());
+    }
+    const QByteArray payload = AnswerPayload(r);
     return {successFrame(CmdDocumentLines, payload), 0};
 }
 

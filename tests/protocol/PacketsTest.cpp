@@ -1,6 +1,7 @@
 #include "protocol/Codecs.h"
 #include "tests/support/FrameBuilder.h"
 #include "protocol/Packets.h"
+#include "protocol/AnswerLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,40 @@ TEST(Decoders, DocumentInfoAndRangeBecomeNumbers)
     EXPECT_EQ(range.last_doc, 102u);
     EXPECT_EQ(SwpEndianW(range.start_date), 0x1621);
     EXPECT_EQ(SwpEndianDW(range.rows_num), 256u);
+}
+
+// The simulated journal answers with the same field tables the decoders
+// read; these are the device's bytes for records the decoders are pinned to
+// above, so a field moved in a table fails here and not only on a device.
+TEST(AnswerLayouts, EncodeTheDevicesBytes)
+{
+    data_122 range;
+    range.start_date = SwpEndianW(0x1621);
+    range.end_date = SwpEndianW(0x179F);
+    range.end_time = SwpEndianW(0x0937);
+    range.first_doc = 100;
+    range.last_doc = 102;
+    range.rows_num = SwpEndianDW(256);
+    EXPECT_EQ(AnswerPayload(range).toHex(' '),
+              Hex("16 21 00 00 17 9F 09 37 00 00 00 64 00 00 00 66 00 00 01 00").toHex(' '));
+
+    data_123 info;
+    info.doc_num = 1000;
+    info.date = SwpEndianW(0x1729);
+    info.time = SwpEndianW(0x059B);
+    info.row_count = 30;
+    info.sys_count = 2;
+    info.doc_type = 1;
+    EXPECT_EQ(AnswerPayload(info).toHex(' '), Hex("00 00 03 E8 17 29 05 9B 00 1E 02 01").toHex(' '));
+
+    // The lines answer ends with the content it carries, not the record's size.
+    data_124 lines;
+    lines.doc_num = 6;
+    lines.start_row = 12;
+    lines.row_count = 1;
+    lines.content.fill('B');
+    lines.content_len = 18;
+    EXPECT_EQ(AnswerPayload(lines), Hex("00 00 00 06 00 0C 01") + QByteArray(18, 'B'));
 }
 
 TEST(Decoders, ShortPayloadLeavesTheRestOfTheRecord)
