@@ -123,6 +123,25 @@ int printIdentity(FILE *out, const IdentityTexts &t, bool json)
     return FlushOutput(out);
 }
 
+HeadlessReader::ExitStatus ExitStatusOf(JournalSearch::Outcome outcome)
+{
+    switch (outcome) {
+    case JournalSearch::Outcome::Completed:
+    case JournalSearch::Outcome::NothingNew:
+        return HeadlessReader::ExitDone;
+    case JournalSearch::Outcome::NotStarted:
+        return HeadlessReader::ExitNothingRead;
+    case JournalSearch::Outcome::BadRequest:
+        return HeadlessReader::ExitBadArguments;
+    case JournalSearch::Outcome::Cancelled:
+        return HeadlessReader::ExitCancelled;
+    case JournalSearch::Outcome::EndedOnError:
+    case JournalSearch::Outcome::FileError:
+        break;
+    }
+    return HeadlessReader::ExitSearchFailed;
+}
+
 } // namespace
 
 HeadlessReader::HeadlessReader(SIUSBXP &usb, const ReaderOptions &options, UserPort port, FILE *out,
@@ -136,137 +155,153 @@ HeadlessReader::HeadlessReader(SIUSBXP &usb, const ReaderOptions &options, UserP
 
 int HeadlessReader::run(bool sleepBetweenTicks)
 {
-    ExchangeState state;
-    CommandQueue commands;
-    AnswerRecords records;
-    ManualTickTimer readTimer;
-
-    FindConnectDevice(m_usb, state.DevHandle, m_port.messages, m_port.status);
-    if (state.DevHandle == 0) {
+    Link link;
+    FindConnectDevice(m_usb, link.state.DevHandle, m_port.messages, m_port.status);
+    if (link.state.DevHandle == 0) {
         m_port.status.showErrorLabel(ErrMsgText(ErrNoDevice));
         return ExitNoDevice;
     }
     // However the run ends, the device is closed.
-    const auto closeDevice = qScopeGuard([&] { CloseDevice(m_usb, state.DevHandle); });
+    const auto closeDevice = qScopeGuard([&] { CloseDevice(m_usb, link.state.DevHandle); });
 
-    if (!waitForIdentity(state, commands, records, readTimer, sleepBetweenTicks)) {
-        nameUntoldErrorCode(records);
+    if (!waitForIdentity(link, sleepBetweenTicks)) {
+        nameUntoldErrorCode(link.records);
         return ExitSearchFailed;
     }
+    const std::optional<IdentityTexts> identity = identityOf(link.records);
+    if (!identity)
+        return ExitSearchFailed;
+    const Ending ending = m_options.verb == ReaderOptions::Verb::Info
+                              ? Ending{ExitDone, printIdentity(m_out, *identity, m_options.json)}
+                              : search(link, *identity);
+    return finish(ending, link.records);
+}
 
-    IdentityTexts identity;
+std::optional<IdentityTexts> HeadlessReader::identityOf(const AnswerRecords &records)
+{
     try {
-        identity = IdentityDisplay(records.Data132);
+        return IdentityDisplay(records.Data132);
     } catch (const CodecError &e) {
         m_port.messages.messageBox(MessagePort::Box::Error, QString::fromLatin1(e.what()));
         if (m_options.verb == ReaderOptions::Verb::Info)
-            return ExitSearchFailed;
+            return std::nullopt;
+        // A search needs only the fiscal memory's number, for the file's name.
+        IdentityTexts identity;
         identity.fiscalMemory = FiscalMemoryText(records.Data132);
+        return identity;
     }
-
-    int status = ExitDone;
-    int outputError = 0;
-    bool outputSaid = false; // a failed write to standard output was reported
-    if (m_options.verb == ReaderOptions::Verb::Info) {
-        outputError = printIdentity(m_out, identity, m_options.json);
-    } else {
-        const JournalSettings settings = SettingsFor(m_options.sim.deviceType);
-
-        SearchRequest request = m_options.searchRequest();
-        request.fiscalMemory = identity.fiscalMemory;
-
-        RequestListState requests;
-        SearchState searchState;
-        SummaryView view(m_out, m_options.json, m_options.quiet, m_options, m_port.messages);
-        JournalSearch search(ExchangeContext{m_usb, state, commands, records, m_port}, requests, searchState, settings,
-                             readTimer, view, m_archive);
-        const JournalSearch::Outcome outcome = search.run(request);
-        if (m_options.quiet && outcome != JournalSearch::Outcome::Completed
-            && outcome != JournalSearch::Outcome::NothingNew)
-            view.write(); // what a read that did not succeed kept
-        switch (outcome) {
-        case JournalSearch::Outcome::Completed:
-        case JournalSearch::Outcome::NothingNew:
-            status = ExitDone;
-            break;
-        case JournalSearch::Outcome::NotStarted:
-            status = ExitNothingRead;
-            break;
-        case JournalSearch::Outcome::BadRequest:
-            status = ExitBadArguments;
-            break;
-        case JournalSearch::Outcome::Cancelled:
-            m_port.messages.messageBox(MessagePort::Box::Warning,
-                                       QStringLiteral("Read cancelled; the %1 lines received stay in the journal file.")
-                                           .arg(searchState.journal.JournalLineCount));
-            status = ExitCancelled;
-            break;
-        case JournalSearch::Outcome::EndedOnError:
-        case JournalSearch::Outcome::FileError:
-            status = ExitSearchFailed;
-            break;
-        }
-        if (m_options.json && outcome != JournalSearch::Outcome::NotStarted
-            && outcome != JournalSearch::Outcome::BadRequest && outcome != JournalSearch::Outcome::NothingNew) {
-            try {
-                // The documents come from the index; without it there is no
-                // telling where one ends.
-                if (!searchState.documents.isOpen())
-                    throw JournalFileError(searchState.documentsError);
-                // A signal that ended the read leaves the output to be
-                // written (a second one ends the program); one that comes
-                // while it is written ends it.
-                ProgressPort &progress = m_port.progress;
-                const bool signalledBefore = progress.cancelRequested();
-                WriteJsonLines(m_out, searchState.journal, searchState.documents, requests.StrList,
-                               {view.summary, OutcomeName(outcome)},
-                               [&progress, signalledBefore] { return !signalledBefore && progress.cancelRequested(); });
-            } catch (const JournalFileError &e) {
-                m_port.messages.messageBox(MessagePort::Box::Error, e.message());
-                status = ExitSearchFailed;
-                outputSaid = std::ferror(m_out) != 0;
-            } catch (const JsonOutputStopped &) {
-                m_port.messages.messageBox(MessagePort::Box::Warning, QStringLiteral("Output cancelled."));
-                status = ExitCancelled;
-            }
-        }
-        if (!m_options.outputs.isEmpty() && outcome != JournalSearch::Outcome::Completed
-            && outcome != JournalSearch::Outcome::NothingNew && outcome != JournalSearch::Outcome::FileError)
-            m_port.messages.messageBox(MessagePort::Box::Warning,
-                                       QStringLiteral("What %1 asks for is written only after a read that completed.")
-                                           .arg(OutputOptionNames(m_options.outputs)));
-        outputError = view.outputError;
-    }
-    // Standard output is a file like any other: a write it refused (a full
-    // disk) is a failure, said on standard error.
-    if (outputError == 0)
-        outputError = FlushOutput(m_out);
-    if (outputError != 0 && !outputSaid) {
-        m_port.messages.messageBox(MessagePort::Box::Error, CannotWriteOutputText(outputError));
-        if (status == ExitDone)
-            status = ExitSearchFailed;
-    }
-    if (status == ExitSearchFailed)
-        nameUntoldErrorCode(records);
-    return status;
 }
 
-bool HeadlessReader::waitForIdentity(ExchangeState &state, CommandQueue &commands, AnswerRecords &records,
-                                     TickTimer &readTimer, bool sleepBetweenTicks)
+HeadlessReader::Ending HeadlessReader::search(Link &link, const IdentityTexts &identity)
+{
+    SearchRequest request = m_options.searchRequest();
+    request.fiscalMemory = identity.fiscalMemory;
+
+    RequestListState requests;
+    SearchState searchState;
+    SummaryView view(m_out, m_options.json, m_options.quiet, m_options, m_port.messages);
+    JournalSearch search(ExchangeContext{m_usb, link.state, link.commands, link.records, m_port}, requests, searchState,
+                         SettingsFor(m_options.sim.deviceType), link.readTimer, view, m_archive);
+    const JournalSearch::Outcome outcome = search.run(request);
+    const bool succeeded =
+        outcome == JournalSearch::Outcome::Completed || outcome == JournalSearch::Outcome::NothingNew;
+    if (m_options.quiet && !succeeded)
+        view.write(); // what a read that did not succeed kept
+
+    Ending ending{ExitStatusOf(outcome)};
+    if (outcome == JournalSearch::Outcome::Cancelled)
+        m_port.messages.messageBox(MessagePort::Box::Warning,
+                                   QStringLiteral("Read cancelled; the %1 lines received stay in the journal file.")
+                                       .arg(searchState.journal.JournalLineCount));
+    if (m_options.json && outcome != JournalSearch::Outcome::NotStarted && outcome != JournalSearch::Outcome::BadRequest
+        && outcome != JournalSearch::Outcome::NothingNew)
+        writeJson(searchState, requests, {view.summary, OutcomeName(outcome)}, ending);
+    if (!m_options.outputs.isEmpty() && !succeeded && outcome != JournalSearch::Outcome::FileError)
+        m_port.messages.messageBox(MessagePort::Box::Warning,
+                                   QStringLiteral("What %1 asks for is written only after a read that completed.")
+                                       .arg(OutputOptionNames(m_options.outputs)));
+    ending.outputError = view.outputError;
+    return ending;
+}
+
+void HeadlessReader::writeJson(const SearchState &searchState, const RequestListState &requests,
+                               const JsonSummary &summary, Ending &ending)
+{
+    try {
+        // The documents come from the index; without it there is no telling
+        // where one ends.
+        if (!searchState.documents.isOpen())
+            throw JournalFileError(searchState.documentsError);
+        // A signal that ended the read leaves the output to be written (a
+        // second one ends the program); one that comes while it is written
+        // ends it.
+        ProgressPort &progress = m_port.progress;
+        const bool signalledBefore = progress.cancelRequested();
+        WriteJsonLines(m_out, searchState.journal, searchState.documents, requests.StrList, summary,
+                       [&progress, signalledBefore] { return !signalledBefore && progress.cancelRequested(); });
+    } catch (const JournalFileError &e) {
+        m_port.messages.messageBox(MessagePort::Box::Error, e.message());
+        ending.status = ExitSearchFailed;
+        ending.outputSaid = std::ferror(m_out) != 0;
+    } catch (const JsonOutputStopped &) {
+        m_port.messages.messageBox(MessagePort::Box::Warning, QStringLiteral("Output cancelled."));
+        ending.status = ExitCancelled;
+    }
+}
+
+int HeadlessReader::finish(Ending ending, const AnswerRecords &records)
+{
+    // Standard output is a file like any other: a write it refused (a full
+    // disk) is a failure, said on standard error.
+    if (ending.outputError == 0)
+        ending.outputError = FlushOutput(m_out);
+    if (ending.outputError != 0 && !ending.outputSaid) {
+        m_port.messages.messageBox(MessagePort::Box::Error, CannotWriteOutputText(ending.outputError));
+        if (ending.status == ExitDone)
+            ending.status = ExitSearchFailed;
+    }
+    if (ending.status == ExitSearchFailed)
+        nameUntoldErrorCode(records);
+    return ending.status;
+}
+
+bool HeadlessReader::waitForIdentity(Link &link, bool sleepBetweenTicks)
 {
     // The identity names the journal file and tells how many documents "all" is.
-    ExchangeEngine engine(m_usb, state, commands, records, m_port, readTimer);
-    get_info_initial(commands);
+    ExchangeEngine engine(m_usb, link.state, link.commands, link.records, m_port, link.readTimer);
+    get_info_initial(link.commands);
     QElapsedTimer waited;
     waited.start();
-    while (!records.identityReceived && waited.elapsed() < IdentityWaitLimitMs) {
+    for (;;) {
         engine.ReadTimerTimer();
-        if (!records.identityReceived && !state.AwaitingAnswer && !state.SendPending && commands.empty())
-            break; // the answer was an error, or it never came
+        if (link.records.identityReceived)
+            return true; // at once: a pause after the answer is time lost
+        if (!link.state.AwaitingAnswer && !link.state.SendPending && link.commands.empty())
+            return false; // the answer was an error, or it never came
+        if (waited.elapsed() >= IdentityWaitLimitMs)
+            return false;
         if (sleepBetweenTicks)
-            std::this_thread::sleep_for(std::chrono::milliseconds(TickPeriodMs));
+            pauseUntilNextTick(link.state);
     }
-    return records.identityReceived;
+}
+
+void HeadlessReader::pauseUntilNextTick(const ExchangeState &state)
+{
+    // The next tick comes a period later, or as soon as the whole answer is
+    // there: waiting out the period would add most of one to every --info.
+    // The engine counts its time-outs in ticks, and a tick that finds the
+    // answer counts none, so they keep their length.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < TickPeriodMs) {
+        quint32 waiting = 0;
+        quint32 queueStatus = 0;
+        if (state.AwaitingAnswer && state.DevHandle != 0
+            && m_usb.SI_CheckRXQueue(state.DevHandle, &waiting, &queueStatus) == SI_SUCCESS
+            && waiting >= quint32(AnswerFrameSize))
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
 }
 
 void HeadlessReader::nameUntoldErrorCode(const AnswerRecords &records)

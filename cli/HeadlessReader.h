@@ -1,12 +1,19 @@
 #pragma once
 
 #include "protocol/ExchangeState.h"
+#include "protocol/IdentityDisplay.h"
+#include "protocol/Packets.h"
+#include "protocol/TickTimer.h"
 #include "protocol/UserPort.h"
 #include "ReaderOptions.h"
 
 #include <cstdio>
+#include <optional>
 
 class ReadArchive;
+struct RequestListState;
+struct SearchState;
+struct JsonSummary;
 class SIUSBXP;
 
 // The headless reader's work once its arguments are known: find the journal,
@@ -36,10 +43,33 @@ public:
     int run(bool sleepBetweenTicks = true);
 
 private:
+    // What a run talks to the device with.
+    struct Link
+    {
+        ExchangeState state;
+        CommandQueue commands;
+        AnswerRecords records;
+        ManualTickTimer readTimer;
+    };
+    // How a run ended, before standard output's last flush.
+    struct Ending
+    {
+        int status = ExitDone;
+        int outputError = 0;     // errno of a failed write to standard output
+        bool outputSaid = false; // that failure was reported already
+    };
+
+    // The steps of a run, in their order.
     // Asks the journal's identity through the exchange engine and ticks
     // until it comes, fails or the limit is up; true when it came.
-    bool waitForIdentity(ExchangeState &state, CommandQueue &commands, AnswerRecords &records, TickTimer &readTimer,
-                         bool sleepBetweenTicks);
+    bool waitForIdentity(Link &link, bool sleepBetweenTicks);
+    void pauseUntilNextTick(const ExchangeState &state);
+    // The identity as text; none when --info cannot show it.
+    std::optional<IdentityTexts> identityOf(const AnswerRecords &records);
+    Ending search(Link &link, const IdentityTexts &identity);
+    void writeJson(const SearchState &searchState, const RequestListState &requests, const JsonSummary &summary,
+                   Ending &ending);
+    int finish(Ending ending, const AnswerRecords &records);
     void nameUntoldErrorCode(const AnswerRecords &records);
 
     SIUSBXP &m_usb;

@@ -117,8 +117,9 @@ int main(int argc, char *argv[])
 
     // A live bar would tangle with the trace lines.
     ConsolePort port(stderr, !options->trace && !options->quiet, "ejournal-read", options->quiet);
+    // --info reads no document: it neither opens nor creates an archive.
     std::unique_ptr<JournalArchive> archive;
-    if (!options->noArchive)
+    if (!options->noArchive && options->verb != ReaderOptions::Verb::Info)
         archive = std::make_unique<JournalArchive>(options->archive.isEmpty() ? JournalArchive::defaultPath()
                                                                               : options->archive,
                                                    QStringLiteral("ejournal-read " EJOURNAL_VERSION));
