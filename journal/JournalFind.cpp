@@ -4,12 +4,18 @@
 #include "JournalTexts.h"
 #include "LineDecoding.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
 // Lines read at a time: a few hundred kilobytes, whatever the result's size.
 constexpr qint64 BlockLines = 16384;
+constexpr qint64 FirstBlockLines = 64;
 
 using JournalTexts::ClosingLine;
 
@@ -100,19 +106,79 @@ int JournalFinder::lastIndexIn(QByteArrayView raw, int before) const
     return int(line.lastIndexOf(m_bytes, qMin<qsizetype>(before - 1, line.size())));
 }
 
+std::vector<int> JournalFinder::linesThatMayHold(QByteArrayView block, qint64 lines, qint64 record,
+                                                 ScanMemory &memory) const
+{
+    // A line can hold the text only if its folded bytes do, or if it is one
+    // of the lines searched as text and its text does. Finding those in the
+    // whole block at once, and visiting only them, spares the other lines
+    // (nearly all of a large result) a call each.
+    std::vector<int> found;
+    const qsizetype end = qsizetype(lines * record);
+    const char *data = block.data();
+    auto lineOf = [&](qsizetype at) { return int(at / record); };
+    // The lines with words: their text is searched once for each distinct
+    // line (a journal repeats its logo and closing lines in every document).
+    auto withWords = [&](int line) {
+        const QByteArrayView raw(data + qsizetype(line) * record, m_lineWidth);
+        const auto [known, added] = memory.textLines.try_emplace(std::string(raw.data(), std::size_t(raw.size())));
+        if (added)
+            known->second = ConvertJournalLine(raw, m_lineWidth).contains(m_text, Qt::CaseInsensitive);
+        if (known->second)
+            found.push_back(line);
+    };
+    for (const char mark : {LogoMark, SecondGraphicMark}) {
+        for (const char *p = data; (p = static_cast<const char *>(std::memchr(p, mark, std::size_t(data + end - p))));
+             ++p) {
+            if ((p - data) % record < m_lineWidth) // not in a line's end
+                withWords(lineOf(p - data));
+        }
+    }
+    if (m_lineWidth == ClosingLine.size()) {
+        for (qsizetype at = 0; at < end; at += record) {
+            if (data[at] == ClosingLine[0] && QByteArrayView(data + at, m_lineWidth) == ClosingLine)
+                withWords(lineOf(at));
+        }
+    }
+    if (!m_bytes.isEmpty()) {
+        std::string &folded = memory.folded;
+        folded.resize(std::size_t(end));
+        for (qsizetype i = 0; i < end; ++i)
+            folded[std::size_t(i)] = m_fold[quint8(data[i])];
+        const std::boyer_moore_horspool_searcher searcher(m_bytes.begin(), m_bytes.end());
+        for (auto p = folded.begin(); p != folded.end();) {
+            const auto at = std::search(p, folded.end(), searcher);
+            if (at == folded.end())
+                break;
+            const qsizetype offset = at - folded.begin();
+            if (offset % record + m_bytes.size() <= m_lineWidth) // not across a line's end
+                found.push_back(lineOf(offset));
+            p = at + 1;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 template <typename Visit>
 bool JournalFinder::scan(const JournalFileInfo &journal, qint64 first, qint64 count, bool backwards,
                          Visit &&visit) const
 {
     const qint64 record = journal.recordSize();
     const qint64 end = first + count;
-    for (qint64 done = 0; done < count;) {
-        const qint64 size = qMin(BlockLines, count - done);
+    ScanMemory memory;
+    // The next hit is often a few lines on: the blocks start small and grow,
+    // so finding it costs little and a whole file still goes in large reads.
+    qint64 blockLines = FirstBlockLines;
+    for (qint64 done = 0; done < count; blockLines = qMin(BlockLines, blockLines * 4)) {
+        const qint64 size = qMin(blockLines, count - done);
         const qint64 start = backwards ? end - done - size : first + done;
         const QByteArray block = ReadJournalBlock(journal, start, size);
         const qint64 lines = qMin(size, qint64(block.size() / record));
-        for (qint64 k = 0; k < lines; ++k) {
-            const qint64 i = backwards ? lines - 1 - k : k;
+        const std::vector<int> candidates = linesThatMayHold(block, lines, record, memory);
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            const qint64 i = candidates[backwards ? candidates.size() - 1 - k : k];
             if (visit(start + i, QByteArrayView(block.constData() + i * record, journal.lineWidth)))
                 return true;
         }

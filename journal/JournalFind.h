@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // Where a text was found: a line of the journal file and the place in its
 // decoded text.
@@ -48,6 +51,15 @@ private:
     bool needsText(QByteArrayView raw) const;
     // The raw line as folded bytes, in buffer.
     QByteArrayView folded(QByteArrayView raw, char (&buffer)[256]) const;
+    // What one scan keeps from block to block.
+    struct ScanMemory
+    {
+        std::string folded;                              // the block's folded bytes
+        std::unordered_map<std::string, bool> textLines; // a line with words -> it holds the text
+    };
+    // The lines of a block of the file (line k at k * record) that may hold
+    // the text, in the file's order.
+    std::vector<int> linesThatMayHold(QByteArrayView block, qint64 lines, qint64 record, ScanMemory &memory) const;
     // Lines [first, first + count) in the file's order or the reverse: the
     // line and place of the first hit that visit's bounds allow.
     template <typename Visit>

@@ -113,6 +113,24 @@ TEST(JournalFind, FindsWhatTheDecodedTextHoldsInBothDirections)
     }
 }
 
+// The file is read in blocks that grow from a few dozen lines to thousands:
+// hits on every side of a block's edges, and a walk that starts far from
+// them.
+TEST(JournalFind, FindsEveryHitInAResultOfManyBlocks)
+{
+    const Journal j(DeviceType::CashRegister, 2400);
+    ASSERT_GT(j.info.JournalLineCount, 3 * 16384);
+    for (const char16_t *t : {u"ферхадија", u"h v a l a", u"(Bosnia)", u"zzzq"}) {
+        const QString text = QString::fromUtf16(t);
+        const JournalFinder finder(text, j.info.lineWidth);
+        const std::vector<Hit> want = j.everyHit(text);
+        EXPECT_EQ(walk(j, finder, true), want) << text.toStdString();
+        std::vector<Hit> backwards = walk(j, finder, false);
+        std::reverse(backwards.begin(), backwards.end());
+        EXPECT_EQ(backwards, want) << text.toStdString() << ", backwards";
+    }
+}
+
 TEST(JournalFind, AfterTheLastHitComesTheFirstFromTheTopAndNothingIsNotFound)
 {
     const Journal j;
