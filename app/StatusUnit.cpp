@@ -103,10 +103,12 @@ void TStatusForm::paintSoon()
 
 void TStatusForm::paintNow()
 {
+    // The new counts are painted with the window's next events, which a
+    // read runs every few milliseconds; painting here and now would wait
+    // for the display server each time (under X, a round trip a paint).
     m_paintLater->stop();
     Label1->setText(QString::number(m_done));
     showGauge();
-    repaint();
     m_sincePaint.start();
 }
 

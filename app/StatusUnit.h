@@ -37,9 +37,9 @@ protected:
 
 private:
     void showGauge();
-    // Paints now unless it painted a moment ago: a step of a fast read takes
-    // microseconds, a paint far longer, and nobody reads more than a screen
-    // refresh of counts. What is skipped is painted with the next events.
+    // Sets the counts now unless it set them a moment ago: a step of a fast
+    // read takes microseconds, a paint far longer, and nobody reads more
+    // than a screen refresh of counts. What is skipped is set by a timer.
     void paintSoon();
     void paintNow();
     static constexpr qint64 PaintEveryMs = 16;

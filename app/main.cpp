@@ -41,9 +41,10 @@ int main(int argc, char *argv[])
     // Lets the desktop match the window to ejournal.desktop and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ejournal"));
     // Installed, the translations are beside the program; in the build
-    // folder, where lrelease put them.
+    // folder, lrelease put them in the program's own folder (found at run
+    // time, so no build folder's path is written into the program).
     LoadTranslations(app, QDir(InstalledTranslationsFolder()).exists() ? InstalledTranslationsFolder()
-                                                                       : QStringLiteral(EJOURNAL_BUILD_QM_DIR));
+                                                                       : QCoreApplication::applicationDirPath());
 
     std::unique_ptr<SIUSBXP> usb;
     if (options->simulator)

@@ -1,7 +1,8 @@
-// The same "All" read of a simulated journal in the real window (offscreen,
-// the Find button clicked) and in the headless reader's code, each in a
-// process of its own so their peak memory can be told apart, and the ratio
-// of the window's time to the reader's.
+// The same "All" read of a simulated journal in the real window (the Find
+// button clicked; offscreen unless QT_QPA_PLATFORM says otherwise) and in
+// the headless reader's code, each in a process of its own so their peak
+// memory can be told apart, and the ratio of the window's time to the
+// reader's.
 //
 // Usage: bench_window_read                       the three reads below
 //        bench_window_read DOCUMENTS LATENCY_US  one read, both ways
@@ -39,7 +40,9 @@ SimulatorOptions simulator(quint32 documents, qint64 latencyUs)
 // Prints "seconds lines peak-MB" of one read.
 int windowSide(int argc, char *argv[], quint32 documents, qint64 latencyUs)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told (scripts/bench runs it under Xvfb as well).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
