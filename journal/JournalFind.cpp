@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <string_view>
 #include <limits>
 #include <string>
 #include <vector>
@@ -62,6 +62,12 @@ JournalFinder::JournalFinder(const QString &text, int LineWidth) : m_text(text),
         }
         m_bytes += char(byte);
     }
+    // How far a search may move on, by the folded byte under the end of the
+    // text: past it when the text does not hold it.
+    const qsizetype m = m_bytes.size();
+    m_skip.fill(int(qMax<qsizetype>(1, m)));
+    for (qsizetype k = 0; k + 1 < m; ++k)
+        m_skip[quint8(m_bytes[k])] = int(m - 1 - k);
 }
 
 bool JournalFinder::needsText(QByteArrayView raw) const
@@ -120,10 +126,13 @@ std::vector<int> JournalFinder::linesThatMayHold(QByteArrayView block, qint64 li
     // The lines with words: their text is searched once for each distinct
     // line (a journal repeats its logo and closing lines in every document).
     auto withWords = [&](int line) {
-        const QByteArrayView raw(data + qsizetype(line) * record, m_lineWidth);
-        const auto [known, added] = memory.textLines.try_emplace(std::string(raw.data(), std::size_t(raw.size())));
-        if (added)
-            known->second = ConvertJournalLine(raw, m_lineWidth).contains(m_text, Qt::CaseInsensitive);
+        const std::string_view raw(data + qsizetype(line) * record, std::size_t(m_lineWidth));
+        auto known = memory.textLines.find(raw);
+        if (known == memory.textLines.end()) {
+            const bool holds = ConvertJournalLine(QByteArrayView(raw.data(), qsizetype(raw.size())), m_lineWidth)
+                                   .contains(m_text, Qt::CaseInsensitive);
+            known = memory.textLines.emplace(std::string(raw), holds).first;
+        }
         if (known->second)
             found.push_back(line);
     };
@@ -140,20 +149,24 @@ std::vector<int> JournalFinder::linesThatMayHold(QByteArrayView block, qint64 li
                 withWords(lineOf(at));
         }
     }
-    if (!m_bytes.isEmpty()) {
-        std::string &folded = memory.folded;
-        folded.resize(std::size_t(end));
-        for (qsizetype i = 0; i < end; ++i)
-            folded[std::size_t(i)] = m_fold[quint8(data[i])];
-        const std::boyer_moore_horspool_searcher searcher(m_bytes.begin(), m_bytes.end());
-        for (auto p = folded.begin(); p != folded.end();) {
-            const auto at = std::search(p, folded.end(), searcher);
-            if (at == folded.end())
-                break;
-            const qsizetype offset = at - folded.begin();
-            if (offset % record + m_bytes.size() <= m_lineWidth) // not across a line's end
-                found.push_back(lineOf(offset));
-            p = at + 1;
+    // Boyer-Moore-Horspool over the raw bytes, each seen through the fold
+    // table: no folded copy of the block is made, and most bytes are
+    // skipped, not looked at.
+    const qsizetype m = m_bytes.size();
+    if (m > 0) {
+        const auto *bytes = reinterpret_cast<const quint8 *>(data);
+        const auto *want = reinterpret_cast<const quint8 *>(m_bytes.constData());
+        const quint8 last = want[m - 1];
+        for (qsizetype at = 0; at + m <= end;) {
+            const quint8 tail = quint8(m_fold[bytes[at + m - 1]]);
+            if (tail == last) {
+                qsizetype k = m - 2;
+                while (k >= 0 && quint8(m_fold[bytes[at + k]]) == want[k])
+                    --k;
+                if (k < 0 && at % record + m <= m_lineWidth) // whole, and not across a line's end
+                    found.push_back(lineOf(at));
+            }
+            at += m_skip[tail];
         }
     }
     std::sort(found.begin(), found.end());

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,10 +54,14 @@ private:
     // The raw line as folded bytes, in buffer.
     QByteArrayView folded(QByteArrayView raw, char (&buffer)[256]) const;
     // What one scan keeps from block to block.
+    struct TransparentHash : std::hash<std::string_view>
+    {
+        using is_transparent = void;
+    };
     struct ScanMemory
     {
-        std::string folded;                              // the block's folded bytes
-        std::unordered_map<std::string, bool> textLines; // a line with words -> it holds the text
+        // A line with words -> it holds the text; looked up without a copy.
+        std::unordered_map<std::string, bool, TransparentHash, std::equal_to<>> textLines;
     };
     // The lines of a block of the file (line k at k * record) that may hold
     // the text, in the file's order.
@@ -69,4 +75,5 @@ private:
     int m_lineWidth;
     std::array<char, 256> m_fold{}; // a byte -> the first byte with the same folded character
     QByteArray m_bytes;             // the text as folded bytes; empty when a character has no byte
+    std::array<int, 256> m_skip{};  // Horspool's shift for each folded byte
 };
