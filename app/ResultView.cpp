@@ -25,6 +25,9 @@ QFont journalFont()
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(11);
+    // A fixed-width face has no kerning or ligatures to apply to Latin and
+    // Cyrillic: Qt may skip shaping, most of the cost of laying a window out.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -53,6 +56,7 @@ ResultView::ResultView(QWidget *parent) : QWidget(parent)
     for (QTextEdit *pane : {DataMemo, ConvertMemo}) {
         pane->setFont(journalFont());
         pane->document()->setDefaultFont(journalFont());
+        pane->document()->setUndoRedoEnabled(false); // their texts are only ever replaced
         connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, pane] { alignPanes(pane); });
         // The keys and the wheel go on into the file past the window's edges.
         pane->installEventFilter(this);
@@ -134,25 +138,31 @@ void ResultView::ShowJournalWindow(qint64 position)
     // up once both hold the new window.
     const QScopedValueRollback<bool> holdAlignment(m_aligning, true);
     StrList1.clear();
-    ConvertMemo->clear();
-    DataMemo->clear();
     m_windowFirst = -1;
-    if (!m_journal)
+    // The old window stays in the panes until the new one replaces it
+    // (ReplacePaneText says why).
+    auto emptyPanes = [this] {
+        ConvertMemo->clear();
+        DataMemo->clear();
+    };
+    if (!m_journal) {
+        emptyPanes();
         return;
+    }
     JournalWindow window;
     try {
         window = LoadJournalWindow(*m_journal, position);
     } catch (const JournalFileError &e) {
+        emptyPanes();
         announceTop();
         emit loadFailed(e.message());
         return;
     }
     if (!window.raw.isEmpty())
         m_windowFirst = JournalWindowSpan(position, m_journal->JournalLineCount).first;
-    DataMemo->setPlainText(rawText(window.raw));
+    ReplacePaneText(DataMemo, rawText(window.raw));
     StrList1 = window.decoded;
-    ConvertMemo->setPlainText(StrList1.join(QLatin1Char('\n')));
-    HighlightMarkers(ConvertMemo);
+    SetHighlightedText(ConvertMemo, StrList1.join(QLatin1Char('\n')));
     matchRowHeights();
     DataMemo->verticalScrollBar()->setValue(0);
     ConvertMemo->verticalScrollBar()->setValue(0);
@@ -173,7 +183,6 @@ void ResultView::matchRowHeights()
     QTextCursor rawCursor(raw), decodedCursor(decoded);
     rawCursor.beginEditBlock();
     decodedCursor.beginEditBlock();
-    bool rawChanged = false, decodedChanged = false;
     auto raise = [](QTextCursor &cursor, const QTextBlock &block, qreal height) {
         QTextBlockFormat format = block.blockFormat();
         format.setLineHeight(height, QTextBlockFormat::FixedHeight);
@@ -188,19 +197,21 @@ void ResultView::matchRowHeights()
         const qreal row = qMax(rawHeight, decodedHeight);
         if (row > rowHeight(rawLayout, r) + 0.01) {
             raise(rawCursor, r, row);
-            rawChanged = true;
         }
         if (row > rowHeight(decodedLayout, d) + 0.01) {
             raise(decodedCursor, d, row);
-            decodedChanged = true;
         }
     }
     rawCursor.endEditBlock();
     decodedCursor.endEditBlock();
-    if (rawChanged)
-        RelayOutAfterEmphasis(DataMemo);
-    if (decodedChanged)
-        RelayOutAfterEmphasis(ConvertMemo);
+    // A pane sizes its scroll bar when its layout says the document's size
+    // changed, and Qt says so from its layout timer; the layout these
+    // measurements finished has not said it yet, and the panes are scrolled
+    // before that timer comes.
+    for (QTextEdit *pane : {DataMemo, ConvertMemo}) {
+        QAbstractTextDocumentLayout *layout = pane->document()->documentLayout();
+        emit layout->documentSizeChanged(layout->documentSize());
+    }
 }
 
 int ResultView::firstVisibleLine(const QTextEdit *pane) const

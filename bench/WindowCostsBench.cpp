@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -171,10 +172,12 @@ void keys(const JournalFileInfo &journal)
     std::vector<double> pageDown;
     for (int i = 0; i < 300; ++i)
         pageDown.push_back(moveMs([&] { sendKey(decoded, Qt::Key_PageDown); }));
-    std::printf("PgDn, %lld-line result: %.2f ms CPU a key (median of 300; worst %.2f; goal <= 2 ms) %s; reading "
-                "a window of %d lines from the file: %.3f ms\n",
-                static_cast<long long>(journal.JournalLineCount), median(pageDown),
-                *std::max_element(pageDown.begin(), pageDown.end()), median(pageDown) <= 2.0 ? "met" : "NOT MET",
+    // The mean counts the keys that load a new window as well.
+    const double mean = std::accumulate(pageDown.begin(), pageDown.end(), 0.0) / double(pageDown.size());
+    std::printf("PgDn, %lld-line result: %.2f ms CPU a key on average (median %.2f, worst %.2f; goal <= 2 ms) %s; "
+                "reading a window of %d lines from the file: %.3f ms\n",
+                static_cast<long long>(journal.JournalLineCount), mean, median(pageDown),
+                *std::max_element(pageDown.begin(), pageDown.end()), mean <= 2.0 ? "met" : "NOT MET",
                 JournalWindowLines, median(window));
 
     std::vector<double> trough, end;

@@ -3,6 +3,7 @@
 #include "tests/support/GuiRig.h"
 #include "journal/LineDecoding.h"
 #include "widgets/RawPaneText.h"
+#include "app/ResultView.h"
 #include "app/StatusUnit.h"
 
 #include <QCheckBox>
@@ -263,6 +264,63 @@ TEST(MainWindow, BothPanesLayOutEveryLineAtEveryPosition)
                 QStringLiteral("%1/window-%2.png").arg(qEnvironmentVariable("EJOURNAL_SAVE_GRABS")).arg(position));
         ExpectEveryLineLaidOut(Control<QTextEdit>(gui.main, "DataMemo"), "Original", position);
         ExpectEveryLineLaidOut(Control<QTextEdit>(gui.main, "ConvertMemo"), "Decoded", position);
+    }
+}
+
+// What a pane holds, as far as drawing goes: each line's text, the height
+// its row is set to, and the face, size and colour of each piece of it.
+QStringList PaneContents(const QTextEdit *pane)
+{
+    QStringList out;
+    const QAbstractTextDocumentLayout *layout = pane->document()->documentLayout();
+    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat row = b.blockFormat();
+        QString line = QStringLiteral("%1 [%2 %3 %4]")
+                           .arg(b.text())
+                           .arg(row.lineHeightType())
+                           .arg(row.lineHeight())
+                           .arg(layout->blockBoundingRect(b).height());
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            line += QStringLiteral(" {%1 %2 %3 %4 %5}")
+                        .arg(it.fragment().text())
+                        .arg(f.font().pointSize())
+                        .arg(f.font().bold())
+                        .arg(f.font().italic())
+                        .arg(f.foreground().color().name());
+        }
+        out << line;
+    }
+    return out;
+}
+
+// A window replaces the one before it whole: its rows and formats are those
+// of the same window shown in a view that showed nothing before, whatever
+// the earlier windows had (raised rows, emphasis).
+TEST(ResultView, AWindowIsTheSameWhateverWasShownBeforeIt)
+{
+    GuiRig gui(withDocuments(300));
+    gui.main->show();
+    gui.tick();
+    Control<QRadioButton>(gui.main, "AllRadio")->click();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    QScrollBar *bar = Control<QScrollBar>(gui.main, "OriginalScrollBar");
+    ResultView *shown = gui.main->findChild<ResultView *>();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_GT(bar->maximum(), 2000);
+    for (int position : {bar->maximum() / 2, 7, bar->maximum(), 1234}) {
+        bar->setValue(position);
+        ResultView fresh;
+        fresh.resize(shown->size());
+        fresh.setSource(gui.main->lastSearch().journal);
+        fresh.show();
+        fresh.ShowJournalWindow(position);
+        for (const char *pane : {"DataMemo", "ConvertMemo"}) {
+            const QStringList want = PaneContents(fresh.findChild<QTextEdit *>(QLatin1String(pane)));
+            ASSERT_GT(want.size(), 100);
+            EXPECT_EQ(PaneContents(shown->findChild<QTextEdit *>(QLatin1String(pane))), want)
+                << pane << " at " << position;
+        }
     }
 }
 
