@@ -320,7 +320,7 @@ void ResultView::showJournalLine(qint64 line, int context, bool atTop)
     announceTop();
 }
 
-void ResultView::loadAround(qint64 line)
+void ResultView::loadAround(qint64 line, int towards)
 {
     // The line with a good part of a window on both sides, so a page either
     // way is in the panes; near the ends of the file, the window at the end.
@@ -331,7 +331,11 @@ void ResultView::loadAround(qint64 line)
     const bool roomBelow = span.last - line >= Room || span.last == count - 1;
     if (m_windowFirst >= 0 && line >= span.first && line <= span.last && roomAbove && roomBelow)
         return;
-    loadWindowAt(ClampToInt(qMax<qint64>(0, line - JournalWindowLines / 2)));
+    // A window to read on in: the room for a page back, and the rest ahead
+    // in the way the user goes, so paging loads a window every few pages,
+    // not every other one.
+    const qint64 before = towards > 0 ? Room : towards < 0 ? JournalWindowLines - 1 - Room : JournalWindowLines / 2;
+    loadWindowAt(ClampToInt(qMax<qint64>(0, line - before)));
 }
 
 void ResultView::loadWindowAt(int position)
@@ -345,7 +349,8 @@ void ResultView::loadWindowAt(int position)
 void ResultView::showTop(qint64 line)
 {
     line = qBound<qint64>(0, line, m_journal->JournalLineCount - 1);
-    loadAround(line);
+    const qint64 top = topJournalLine();
+    loadAround(line, top < 0 ? 0 : line > top ? 1 : line < top ? -1 : 0);
     if (m_windowFirst < 0)
         return;
     showLineAtTop(ConvertMemo, int(line - m_windowFirst)); // the raw pane follows
@@ -355,7 +360,7 @@ void ResultView::showTop(qint64 line)
 void ResultView::showBottom(qint64 line)
 {
     // The topmost line from which the rows down to line fill the view.
-    loadAround(line);
+    loadAround(line, -1);
     if (m_windowFirst < 0)
         return;
     const QAbstractTextDocumentLayout *layout = ConvertMemo->document()->documentLayout();

@@ -82,8 +82,9 @@ private:
     // The window at position: the scroll bar moved there, which loads it,
     // or loaded again when the bar is there already.
     void loadWindowAt(int position);
-    // The window around line loaded, unless the panes hold enough of it.
-    void loadAround(qint64 line);
+    // The window around line loaded, unless the panes hold enough of it;
+    // towards: the way the user goes, down (1), up (-1) or neither (0).
+    void loadAround(qint64 line, int towards);
     // The journal line at the top (or at the bottom), in whichever window
     // holds it.
     void showTop(qint64 line);

@@ -169,9 +169,14 @@ void keys(const JournalFileInfo &journal)
         if (w.raw.isEmpty())
             std::printf("  no window read\n");
     }
-    std::vector<double> pageDown;
-    for (int i = 0; i < 300; ++i)
+    // A key that loads the next window moves the file's scroll bar; one
+    // that scrolls within the window does not.
+    std::vector<double> pageDown, scrolled, loaded;
+    for (int i = 0; i < 300; ++i) {
+        const int before = bar->value();
         pageDown.push_back(moveMs([&] { sendKey(decoded, Qt::Key_PageDown); }));
+        (bar->value() == before ? scrolled : loaded).push_back(pageDown.back());
+    }
     // The mean counts the keys that load a new window as well.
     const double mean = std::accumulate(pageDown.begin(), pageDown.end(), 0.0) / double(pageDown.size());
     std::printf("PgDn, %lld-line result: %.2f ms CPU a key on average (median %.2f, worst %.2f; goal <= 2 ms) %s; "
@@ -179,6 +184,9 @@ void keys(const JournalFileInfo &journal)
                 static_cast<long long>(journal.JournalLineCount), mean, median(pageDown),
                 *std::max_element(pageDown.begin(), pageDown.end()), mean <= 2.0 ? "met" : "NOT MET",
                 JournalWindowLines, median(window));
+    std::printf("  a key within the window: %.2f ms (median of %zu); a key that loads the next window: %.2f ms "
+                "(median of %zu)\n",
+                median(scrolled), scrolled.size(), median(loaded), loaded.size());
 
     std::vector<double> trough, end;
     for (int i = 0; i < 40; ++i) {
