@@ -10,6 +10,7 @@
 #include "protocol/RequestListExchange.h"
 #include "ResultView.h"
 #include "protocol/UserPort.h"
+#include "widgets/FormMoc.h"
 #include "ui_MainUnit.h"
 
 #include <QStringList>

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveDatabase.h"
 #include "journal/JournalSearch.h"
+#include "widgets/FormMoc.h"
 #include "ui_OpenArchiveUnit.h"
 
 #include <QDialog>

@@ -2,6 +2,7 @@
 
 #include "journal/JournalFind.h"
 #include "journal/JournalFile.h"
+#include "widgets/FormMoc.h"
 #include "ui_ResultView.h"
 
 #include <QStringList>

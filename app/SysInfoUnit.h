@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/FormMoc.h"
 #include "ui_SysInfoUnit.h"
 
 #include <QDialog>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/FormMoc.h"
 #include "ui_DebugUnit.h"
 
 #include <QWidget>

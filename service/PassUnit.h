@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "widgets/FormMoc.h"
 #include "ui_PassUnit.h"
 
 #include <QWidget>
