@@ -34,9 +34,12 @@ constexpr qint64 BatchMs = 50;
 // Documents a server takes in one statement.
 constexpr std::size_t PendingLimit = 400;
 
+// The tables, once for both databases: {id} is a row's own number, {big} a
+// number that may pass 2^31, {bytes} a byte string, {table} what ends a
+// table with no row number of its own. SchemaFor fills them in.
 const char *const Schema[] = {
     "CREATE TABLE journal ("
-    " id INTEGER PRIMARY KEY,"
+    " id {id},"
     " fiscal_memory TEXT NOT NULL,"
     " client TEXT NOT NULL,"
     " init_date TEXT NOT NULL,"
@@ -44,8 +47,8 @@ const char *const Schema[] = {
     " line_width INTEGER NOT NULL,"
     " UNIQUE (fiscal_memory, init_date, init_time))",
     "CREATE TABLE journal_read ("
-    " id INTEGER PRIMARY KEY,"
-    " journal_id INTEGER NOT NULL REFERENCES journal(id),"
+    " id {id},"
+    " journal_id {big} NOT NULL REFERENCES journal(id),"
     " started TEXT NOT NULL,"
     " ended TEXT,"
     " mode TEXT NOT NULL,"
@@ -53,14 +56,14 @@ const char *const Schema[] = {
     " range_to TEXT NOT NULL,"
     " outcome TEXT,"
     " reason TEXT,"
-    " documents INTEGER,"
-    " lines INTEGER,"
+    " documents {big},"
+    " lines {big},"
     " program_version TEXT NOT NULL,"
     " hash TEXT)",
     "CREATE TABLE document ("
-    " id INTEGER PRIMARY KEY,"
-    " journal_id INTEGER NOT NULL REFERENCES journal(id),"
-    " number INTEGER NOT NULL,"
+    " id {id},"
+    " journal_id {big} NOT NULL REFERENCES journal(id),"
+    " number {big} NOT NULL,"
     " version INTEGER NOT NULL,"
     " date TEXT,"
     " time TEXT,"
@@ -68,66 +71,37 @@ const char *const Schema[] = {
     " time_word INTEGER NOT NULL,"
     " type INTEGER NOT NULL,"
     " line_count INTEGER NOT NULL,"
-    " lines BLOB NOT NULL,"
-    " read_id INTEGER NOT NULL REFERENCES journal_read(id),"
-    " sha256 BLOB NOT NULL,"
+    " lines {bytes} NOT NULL,"
+    " read_id {big} NOT NULL REFERENCES journal_read(id),"
+    " sha256 {bytes} NOT NULL,"
     " UNIQUE (journal_id, number, version))",
     "CREATE INDEX document_read ON document (read_id)",
     "CREATE TABLE service_line ("
-    " document_id INTEGER NOT NULL REFERENCES document(id),"
+    " document_id {big} NOT NULL REFERENCES document(id),"
     " position INTEGER NOT NULL,"
-    " bytes BLOB NOT NULL,"
-    " PRIMARY KEY (document_id, position)) WITHOUT ROWID",
+    " bytes {bytes} NOT NULL,"
+    " PRIMARY KEY (document_id, position)){table}",
 };
 
-// The same tables on a PostgreSQL server: its own types for a row's number
-// and for bytes, and a table for the schema's version (SQLite keeps it in
-// its header).
-const char *const ServerSchema[] = {
-    "CREATE TABLE journal ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " fiscal_memory TEXT NOT NULL,"
-    " client TEXT NOT NULL,"
-    " init_date TEXT NOT NULL,"
-    " init_time TEXT NOT NULL,"
-    " line_width INTEGER NOT NULL,"
-    " UNIQUE (fiscal_memory, init_date, init_time))",
-    "CREATE TABLE journal_read ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " journal_id BIGINT NOT NULL REFERENCES journal(id),"
-    " started TEXT NOT NULL,"
-    " ended TEXT,"
-    " mode TEXT NOT NULL,"
-    " range_from TEXT NOT NULL,"
-    " range_to TEXT NOT NULL,"
-    " outcome TEXT,"
-    " reason TEXT,"
-    " documents BIGINT,"
-    " lines BIGINT,"
-    " program_version TEXT NOT NULL,"
-    " hash TEXT)",
-    "CREATE TABLE document ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " journal_id BIGINT NOT NULL REFERENCES journal(id),"
-    " number BIGINT NOT NULL,"
-    " version INTEGER NOT NULL,"
-    " date TEXT,"
-    " time TEXT,"
-    " date_word INTEGER NOT NULL,"
-    " time_word INTEGER NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " line_count INTEGER NOT NULL,"
-    " lines BYTEA NOT NULL,"
-    " read_id BIGINT NOT NULL REFERENCES journal_read(id),"
-    " sha256 BYTEA NOT NULL,"
-    " UNIQUE (journal_id, number, version))",
-    "CREATE INDEX document_read ON document (read_id)",
-    "CREATE TABLE service_line ("
-    " document_id BIGINT NOT NULL REFERENCES document(id),"
-    " position INTEGER NOT NULL,"
-    " bytes BYTEA NOT NULL,"
-    " PRIMARY KEY (document_id, position))",
-};
+// The schema's statements in one database's types: SQLite's (an INTEGER
+// holds 64 bits there) or a PostgreSQL server's.
+QStringList SchemaFor(bool server)
+{
+    const std::pair<const char *, const char *> types[] = {
+        {"{id}", server ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY"},
+        {"{big}", server ? "BIGINT" : "INTEGER"},
+        {"{bytes}", server ? "BYTEA" : "BLOB"},
+        {"{table}", server ? "" : " WITHOUT ROWID"},
+    };
+    QStringList statements;
+    for (const char *statement : Schema) {
+        QString text = QLatin1String(statement);
+        for (const auto &[name, type] : types)
+            text.replace(QLatin1String(name), QLatin1String(type));
+        statements << text;
+    }
+    return statements;
+}
 
 // Programs that start on an empty server at once make its tables one at a
 // time: the first takes this lock for its transaction.
@@ -272,8 +246,8 @@ void ArchiveDatabase::openServer()
         if (found > SchemaVersion)
             fail(QCoreApplication::translate("ejournal", "it was made by a newer version of the program"));
         if (found == 0) {
-            for (const char *statement : ServerSchema)
-                run(statement);
+            for (const QString &statement : SchemaFor(true))
+                run(statement.toLatin1().constData());
             run("INSERT INTO ejournal_schema (version) VALUES (?)", {SchemaVersion});
         }
         run("COMMIT");
@@ -350,9 +324,9 @@ void ArchiveDatabase::createSchema()
         fail(again.lastError().text());
     if (again.value(0).toInt() == 0) {
         again.finish();
-        for (const char *statement : Schema) {
+        for (const QString &statement : SchemaFor(false)) {
             QSqlQuery q(db);
-            if (!q.exec(QLatin1String(statement))) {
+            if (!q.exec(statement)) {
                 const QString error = q.lastError().text();
                 QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
                 fail(error);

@@ -49,15 +49,20 @@ struct AnswerLayout<data_122>
     };
 };
 
+// clang-format off
 template <>
 struct AnswerLayout<data_123>
 {
     static constexpr std::tuple fields{
-        WireField{&data_123::doc_num, 0, FieldOrder::Number},    WireField{&data_123::date, 4, FieldOrder::Device},
-        WireField{&data_123::time, 6, FieldOrder::Device},       WireField{&data_123::row_count, 8, FieldOrder::Number},
-        WireField{&data_123::sys_count, 10, FieldOrder::Number}, WireField{&data_123::doc_type, 11, FieldOrder::Number},
+        WireField{&data_123::doc_num, 0, FieldOrder::Number},
+        WireField{&data_123::date, 4, FieldOrder::Device},
+        WireField{&data_123::time, 6, FieldOrder::Device},
+        WireField{&data_123::row_count, 8, FieldOrder::Number},
+        WireField{&data_123::sys_count, 10, FieldOrder::Number},
+        WireField{&data_123::doc_type, 11, FieldOrder::Number},
     };
 };
+// clang-format on
 
 // The lines answer: a header, then as many content bytes as the answer
 // carries (content_len), never more than the record holds.

@@ -40,9 +40,13 @@ ReaderRun reader(const QStringList &args)
 
 TEST(ReaderProgram, PrintsTheSimulatedIdentity)
 {
+    // It reads no document, so it neither opens nor makes an archive.
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive.sqlite"));
     const ReaderRun r = reader({QStringLiteral("--simulator"), QStringLiteral("--sim-documents"), QStringLiteral("321"),
-                                QStringLiteral("--info")});
+                                QStringLiteral("--archive"), archive, QStringLiteral("--info")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(archive));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
     const char *labels[] = {"Initialization date: ", "Initialization time: ", "Fiscal memory No: ",

@@ -82,6 +82,18 @@ std::vector<Hit> walk(const Journal &j, const JournalFinder &finder, bool forwar
     return hits;
 }
 
+// Walking next() and previous() round the result finds every hit of the
+// definition, in order.
+void ExpectEveryHitBothWays(const Journal &j, const QString &text)
+{
+    const JournalFinder finder(text, j.info.lineWidth);
+    const std::vector<Hit> want = j.everyHit(text);
+    EXPECT_EQ(walk(j, finder, true), want) << text.toStdString();
+    std::vector<Hit> backwards = walk(j, finder, false);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, want) << text.toStdString() << ", backwards";
+}
+
 TEST(JournalFind, FindsWhatTheDecodedTextHoldsInBothDirections)
 {
     for (const DeviceType type : {DeviceType::CashRegister, DeviceType::FiscalPrinter}) {
@@ -98,15 +110,8 @@ TEST(JournalFind, FindsWhatTheDecodedTextHoldsInBothDirections)
             u"24,4",       u" x ",
             u"ß", // no device code, no word: found nowhere
         };
-        for (const char16_t *t : texts) {
-            const QString text = QString::fromUtf16(t);
-            const JournalFinder finder(text, j.info.lineWidth);
-            const std::vector<Hit> want = j.everyHit(text);
-            EXPECT_EQ(walk(j, finder, true), want) << text.toStdString();
-            std::vector<Hit> backwards = walk(j, finder, false);
-            std::reverse(backwards.begin(), backwards.end());
-            EXPECT_EQ(backwards, want) << text.toStdString() << ", backwards";
-        }
+        for (const char16_t *t : texts)
+            ExpectEveryHitBothWays(j, QString::fromUtf16(t));
         // The fixture has what the table promises.
         for (const char16_t *t : {u"kafa", u"ферхадија", u"čačak", u"(logo)", u"h v a l a"})
             EXPECT_FALSE(j.everyHit(QString::fromUtf16(t)).empty()) << QString::fromUtf16(t).toStdString();
@@ -120,15 +125,8 @@ TEST(JournalFind, FindsEveryHitInAResultOfManyBlocks)
 {
     const Journal j(DeviceType::CashRegister, 2400);
     ASSERT_GT(j.info.JournalLineCount, 3 * 16384);
-    for (const char16_t *t : {u"ферхадија", u"h v a l a", u"(Bosnia)", u"zzzq"}) {
-        const QString text = QString::fromUtf16(t);
-        const JournalFinder finder(text, j.info.lineWidth);
-        const std::vector<Hit> want = j.everyHit(text);
-        EXPECT_EQ(walk(j, finder, true), want) << text.toStdString();
-        std::vector<Hit> backwards = walk(j, finder, false);
-        std::reverse(backwards.begin(), backwards.end());
-        EXPECT_EQ(backwards, want) << text.toStdString() << ", backwards";
-    }
+    for (const char16_t *t : {u"ферхадија", u"h v a l a", u"(Bosnia)", u"zzzq"})
+        ExpectEveryHitBothWays(j, QString::fromUtf16(t));
 }
 
 TEST(JournalFind, AfterTheLastHitComesTheFirstFromTheTopAndNothingIsNotFound)
