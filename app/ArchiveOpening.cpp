@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveLocation.h"
 #include "archive/ArchivedResult.h"
+#include "archive/JournalCheck.h"
 #include "journal/FileNaming.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ bool TMainForm::openFromArchive(const QString &fiscalMemory)
         return false;
     }
     try {
-        ArchiveDatabase database(m_archivePath, QString());
+        ArchiveDatabase database(m_archivePath, QString(), ArchiveDatabase::Access::ReadOnly);
         const auto journal = ArchivedResults::LatestJournal(database, fiscalMemory);
         if (!journal) {
             m_port.messageBox(MessagePort::Box::Error, tr("The archive holds no journal %1.").arg(fiscalMemory));
@@ -98,8 +99,20 @@ void TMainForm::openArchived(ArchiveDatabase &database, const ArchiveJournalSumm
     Search.SearchType = request.mode;
     Search.StartDT = started;
     Search.EndDT = QDateTime::currentDateTime();
-    setSource(tr("%1 from the archive").arg(journal.journal.fiscalMemory));
-    showOpenedResult(JournalSearch::SummaryText(result.documents, result.journal.JournalLineCount));
+    setSource(journal.journal.simulated
+                  ? tr("%1 from the archive (simulated journal)").arg(journal.journal.fiscalMemory)
+                  : tr("%1 from the archive").arg(journal.journal.fiscalMemory));
+    // Documents changed outside the program are said before the result is
+    // shown, and stay said in the status bar beside it.
+    QString summary = JournalSearch::SummaryText(result.documents, result.journal.JournalLineCount);
+    if (!result.notMatching.isEmpty()) {
+        m_port.restoreBusyPointer();
+        m_port.messageBox(MessagePort::Box::Warning, ArchivedResults::NotMatchingText(result.notMatching));
+        summary += QStringLiteral("; ")
+                   + tr("left out, changed outside the program: %1").arg(JournalCheck::NumbersText(result.notMatching));
+        m_port.showBusyPointer();
+    }
+    showOpenedResult(summary);
     m_port.restoreBusyPointer();
     if (!result.missing.isEmpty())
         m_port.messageBox(MessagePort::Box::Warning, ArchivedResults::MissingText(result.missing));

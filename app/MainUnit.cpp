@@ -446,6 +446,7 @@ void TMainForm::setArchiveNotice(const QString &text)
 void TMainForm::FindBtnClick()
 {
     SearchRequest request;
+    request.simulated = m_simulated;
     if (ByDocRadio->isChecked())
         request.mode = SearchRequest::Mode::ByNumbers;
     else if (ByDatesRadio->isChecked())

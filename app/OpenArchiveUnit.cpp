@@ -64,7 +64,7 @@ bool TOpenArchiveForm::load()
         return false;
     }
     try {
-        m_database = std::make_unique<ArchiveDatabase>(m_archivePath, QString());
+        m_database = std::make_unique<ArchiveDatabase>(m_archivePath, QString(), ArchiveDatabase::Access::ReadOnly);
         m_journals = m_database->journals();
     } catch (const JournalFileError &e) {
         m_database.reset();
@@ -82,7 +82,9 @@ bool TOpenArchiveForm::load()
             s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstNumber).arg(s.lastNumber) : QString();
         const QString dates = s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstDate, s.lastDate) : QString();
         const QString cells[] = {
-            s.journal.fiscalMemory,
+            s.journal.simulated
+                ? s.journal.fiscalMemory + QStringLiteral(" (") + JournalCheck::SimulatedMark() + QLatin1Char(')')
+                : s.journal.fiscalMemory,
             s.journal.client,
             s.journal.initDate + QLatin1Char(' ') + s.journal.initTime,
             QString::number(s.documents),
@@ -137,7 +139,7 @@ void TOpenArchiveForm::CheckBtnClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList lines;
     try {
-        const ArchiveCheck check = m_database->check(*journal);
+        const ArchiveCheck check = JournalCheck::Check(*m_database, *journal);
         const JournalFileCheck file = JournalCheck::CheckJournalFile(*m_database, *journal, m_checkFolder);
         lines = JournalCheck::ReportLines(check, file);
     } catch (const JournalFileError &e) {

@@ -29,7 +29,7 @@ struct ProgramWindows
         MainForm.setStatusForm(&StatusForm);
         MainForm.setPassForm(&PassForm);
         MainForm.setArchive(archive);
-        MainForm.setArchivePath(archive ? archive->path() : JournalArchive::defaultPath());
+        MainForm.setArchivePath(archive ? archive->path() : JournalArchive::defaultPath(simulated));
         PassForm.setEraseNote([this] { return MainForm.eraseNote(); });
         for (QWidget *window :
              std::initializer_list<QWidget *>{&MainForm, &DebugForm, &SysInfoForm, &StatusForm, &PassForm})

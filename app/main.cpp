@@ -58,9 +58,9 @@ int main(int argc, char *argv[])
     QtDialogProvider dialogs;
     std::unique_ptr<JournalArchive> archive;
     if (!options->noArchive)
-        archive = std::make_unique<JournalArchive>(options->archive.isEmpty() ? JournalArchive::defaultPath()
-                                                                              : options->archive,
-                                                   QStringLiteral("ejournal " EJOURNAL_VERSION));
+        archive = std::make_unique<JournalArchive>(
+            options->archive.isEmpty() ? JournalArchive::defaultPath(options->simulator) : options->archive,
+            QStringLiteral("ejournal " EJOURNAL_VERSION), options->simulator);
     ProgramWindows windows(*usb, dialogs, options->simulator, archive.get());
     TMainForm &MainForm = windows.MainForm;
     // The simulated journal is of the type the command line gave; the

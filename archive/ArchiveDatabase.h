@@ -9,45 +9,62 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
-// The archive's database, an SQLite file or a PostgreSQL server (ArchiveLocation), used from one thread: the
-// schema, a read's record, its documents. Opened at its first use. The
-// documents stored are committed together, at most 50 ms after the first of
-// them and when commitBatch() is asked, so a program killed in the middle
-// of a read loses only what came in its last moments, and the database is
-// never left damaged (SQLite's write-ahead log). Several processes share
-// one file: SQLite locks it, and a writer waits for another's transaction.
-// Every call throws JournalFileError, naming the file and the reason.
+// The date and time columns: the words' text (2025-01-07, 09:42), kept for
+// sqlite3's users; null for a word that names no day or time.
+QVariant ArchiveDateText(quint16 word);
+QVariant ArchiveTimeText(quint16 word);
+
 // A journal as the archive holds it.
 struct ArchiveJournalSummary
 {
     qint64 id = -1;
-    ArchivedJournal journal;
-    qint64 documents = 0; // numbers held
+    ArchivedJournal journal; // its row as it stands, the simulated mark too
+    qint64 documents = 0;    // numbers held
     qint64 firstNumber = -1, lastNumber = -1;
     QString firstDate, lastDate; // yyyy-MM-dd of the first and last held
     QString lastRead;            // when the last read started, ISO 8601 UTC
+    qint64 reads = 0;            // reads recorded of it
 };
 
-// What a check of one journal found.
-struct ArchiveCheck
+// One version of a document as a row of the archive, with what its hash is
+// checked by.
+struct DocumentRow
 {
-    ArchiveJournalSummary summary;
-    QList<std::pair<qint64, qint64>> gaps;             // numbers missing between the first and the last held
-    QList<qint64> datesBackwards;                      // documents dated before the document before them
-    QList<qint64> twoVersions;                         // documents kept with other content too
-    QList<std::pair<qint64, qint64>> changedDocuments; // number, version whose content does not hold its hash
-    QList<qint64> brokenReads;                         // reads whose chained hash does not hold
-    QList<qint64> unfinishedReads;                     // reads that never ended (killed): no hash to check
-    QList<qint64> missingReads;                        // reads whose documents are held but whose record is gone
-    bool whole() const
-    {
-        return gaps.isEmpty() && datesBackwards.isEmpty() && twoVersions.isEmpty() && changedDocuments.isEmpty()
-               && brokenReads.isEmpty() && missingReads.isEmpty();
-    }
+    qint64 id = -1;
+    qint64 number = 0, version = 1;
+    quint16 dateWord = 0, timeWord = 0;
+    quint8 type = 0;
+    qint64 lineCount = 0;
+    QByteArray lines; // the lines one after the other
+    QList<QByteArray> service;
+    QByteArray sha256;
+    QVariant date, time; // the words' text, as sqlite3's users read it
+    qint64 readId = -1;
+    // Of the read that stored it; none when that read's record is gone.
+    std::optional<qint64> readJournalId;
+    int scheme = ArchiveHashes::FirstScheme;
+    QString readJournalDigest;
+
+    ArchivedDocument document(int lineWidth) const;
+    QByteArray contentHash() const;
+    // Whether the row holds the hash it was stored with: scheme 2 against
+    // journalDigest (the journal it is handed out as, or the one its read
+    // recorded), scheme 1 against its content alone.
+    bool holds(const QString &journalDigest) const;
+};
+
+// A read's record as it stands.
+struct ReadRow
+{
+    qint64 id = -1;
+    ArchiveHashes::ReadRecord record;
+    QVariant hash; // null: never ended, or deleted
+    bool ended = false, hasOutcome = false;
 };
 
 // A document read back: its latest version.
@@ -57,42 +74,70 @@ struct StoredDocument
     qint64 version = 1;
 };
 
+// The archive's database, an SQLite file or a PostgreSQL server
+// (ArchiveLocation), used from one thread. Opened at its first use,
+// read-only when asked (whoever only checks or reads needs no write access,
+// and changes nothing). A read's documents wait in memory at most 50 ms and
+// go in together in one short write transaction, so that several programs
+// take turns on one file, and a program killed in the middle of a read
+// loses only its last moments; SQLite's write-ahead log keeps the database
+// whole. Every call throws JournalFileError, naming the archive as the user
+// named it and the reason.
+//
+// The work is split by job: ArchiveConnection.cpp (opening, statements,
+// transactions), ArchiveSchema.cpp (the tables, recognising and upgrading
+// them), ArchiveStore.cpp (a read's record and documents) and
+// ArchiveQueries.cpp (what the archive holds, streamed).
 class ArchiveDatabase
 {
 public:
+    enum class Access { ReadWrite, ReadOnly };
+
     // programVersion goes into every read's record.
-    ArchiveDatabase(const QString &path, const QString &programVersion);
+    ArchiveDatabase(const QString &path, const QString &programVersion, Access access = Access::ReadWrite);
     ~ArchiveDatabase();
     ArchiveDatabase(const ArchiveDatabase &) = delete;
     ArchiveDatabase &operator=(const ArchiveDatabase &) = delete;
 
     QString path() const { return m_path; }
+    // A server's archive, not a file.
+    bool isServer() const { return m_location.isServer(); }
 
+    // ---- A read (ArchiveStore.cpp) ----
     std::optional<quint32> highestNumber(const ArchivedJournal &journal);
+    // Opens the read's record, committed: the archive is proven writable.
     void beginRead(const ArchivedJournal &journal, const ArchivedRead &read);
-    // Empty, or what the copy kept says of it ("Document 120 differs ...").
-    QString store(const ArchivedDocument &document);
-    // Commits what was stored since the last commit.
+    // Takes a document of the open read; it goes in with the next commit.
+    void store(const ArchivedDocument &document);
+    // Writes and commits what waits.
     void commitBatch();
-    // What was said of documents stored together later than store()
-    // returned (a server's copies that another program put there first).
-    QStringList takeNotices() { return std::exchange(m_deferredNotices, {}); }
+    // What was said of documents when they went in ("Document 120 differs ...").
+    QStringList takeNotices() { return std::exchange(m_notices, {}); }
     // True when documents wait for their commit, and how long the first has.
-    bool batchOpen() const { return m_batchOpen; }
-    qint64 batchAgeMs() const { return m_batchOpen ? m_batchAge.elapsed() : 0; }
+    bool batchOpen() const { return !m_pending.empty(); }
+    qint64 batchAgeMs() const { return m_pending.empty() ? 0 : m_batchAge.elapsed(); }
     void endRead(const ArchivedReadEnd &end);
     qint64 missingOf(const ArchivedJournal &journal, qint64 stored);
 
+    // ---- What it holds (ArchiveQueries.cpp) ----
     // Every journal held, by fiscal memory number and age.
     QList<ArchiveJournalSummary> journals();
-    // Checks one journal: numbers, dates, versions, hashes.
-    ArchiveCheck check(const ArchiveJournalSummary &journal);
-    // The latest version of each document numbered from .. to, by number;
-    // with everyVersion, every version kept, by number and version.
-    QList<StoredDocument> documents(const ArchiveJournalSummary &journal, qint64 from, qint64 to,
-                                    bool everyVersion = false);
-    // Whether a copy of that content is kept of the document.
-    bool holdsCopy(const ArchivedJournal &journal, qint64 number, const QByteArray &hash);
+    // Visits the versions of the journal's documents numbered from .. to, by
+    // number and version, a row at a time; with latestOnly, the latest
+    // version of each. visit returns false to stop.
+    void forEachDocument(qint64 journalId, qint64 from, qint64 to, bool latestOnly,
+                         const std::function<bool(const DocumentRow &)> &visit);
+    // The journal's reads, by id.
+    void forEachRead(const ArchiveJournalSummary &journal, const std::function<void(const ReadRow &)> &visit);
+    // The hashes of the documents a read stored, in the order its hash takes them.
+    void forEachHashOfRead(const ReadRow &read, qint64 journalId,
+                           const std::function<void(qint64 number, const QByteArray &hash)> &visit);
+    // Document versions of the journal whose read's record is gone, by read.
+    QList<qint64> readsGoneWithDocumentsLeft(qint64 journalId);
+    // The fiscal memory number of a journal, by its id.
+    QString fiscalMemoryOf(qint64 journalId);
+    // Whether a copy with that content is kept of the document.
+    bool holdsContent(const ArchivedJournal &journal, qint64 number, const QByteArray &contentHash);
     // The lines of every version kept of a document, one after the other.
     QList<QByteArray> versionsOf(const ArchiveJournalSummary &journal, qint64 number);
     // The first and last number of the documents whose date and time words
@@ -101,44 +146,49 @@ public:
     std::optional<std::pair<qint64, qint64>> numbersBetween(const ArchiveJournalSummary &journal, quint32 fromKey,
                                                             quint32 toKey);
 
-    // A server's archive, not a file.
-    bool isServer() const { return m_location.isServer(); }
-
 private:
+    friend class ArchiveSchema;
+
+    // ArchiveConnection.cpp
     void open();
     void openServer();
+    void openFile();
+    // A write transaction, waited for while another program holds one.
     void begin() const;
-    void createSchema();
-    std::optional<qint64> journalId(const ArchivedJournal &journal);
-    [[noreturn]] void fail(const QString &reason) const;
-    // One statement with its values, run; thrown when it fails.
-    QSqlQuery run(const char *sql, const QVariantList &values = {}) const;
     void rollBack() const;
+    [[noreturn]] void fail(const QString &reason) const;
+    // One statement with its values, run; thrown when it fails. Columns an
+    // older archive lacks are written {table.column} and read as their default there.
+    QSqlQuery run(const char *sql, const QVariantList &values = {}) const;
     // A statement prepared once and run for every document.
     QSqlQuery &prepared(std::optional<QSqlQuery> &query, const char *sql) const;
     void exec(QSqlQuery &query, const QVariantList &values) const;
+    QString statement(const char *sql) const;
+
+    // ArchiveStore.cpp
+    std::optional<qint64> journalId(const ArchivedJournal &journal);
+    void insertFresh(std::vector<std::pair<ArchivedDocument, QByteArray>> &fresh);
     // False when mayExist and the version is there already.
-    // The documents a server waits for, inserted in one statement.
-    void flushPending();
-    bool insertVersion(const ArchivedDocument &document, qint64 version, const QByteArray &hash, bool mayExist);
-    // Compares with the copies kept; empty, or the notice of a differing one.
-    QString storeBesideKept(const ArchivedDocument &document, const QByteArray &hash);
+    bool insertVersion(const ArchivedDocument &document, qint64 version, const QByteArray &contentHash, bool mayExist);
+    // Compares with the copies kept; a copy that differs goes in beside them, and is said.
+    void storeBesideKept(const ArchivedDocument &document, const QByteArray &contentHash);
 
     QString m_path; // as the user sees it: a file, or the server's address without a password
     ArchiveLocation m_location;
     QString m_locationError;
     QString m_version;
     QString m_connection;
+    Access m_access;
     bool m_open = false;
+    int m_schema = 0; // the tables' version; 0 when the archive holds none yet
     // The open read.
     qint64 m_journalId = -1;
     qint64 m_readId = -1;
     qint64 m_highestAtBegin = -1; // the journal's highest number when the read began
     ArchiveHashes::ReadRecord m_read;
-    // The documents stored since the last commit.
-    bool m_batchOpen = false;
+    // The documents waiting for the next commit, with their content hashes.
+    std::vector<std::pair<ArchivedDocument, QByteArray>> m_pending;
     QElapsedTimer m_batchAge;
     std::optional<QSqlQuery> m_kept, m_insert, m_service, m_versions;
-    std::vector<std::pair<ArchivedDocument, QByteArray>> m_pending;
-    QStringList m_deferredNotices;
+    QStringList m_notices;
 };

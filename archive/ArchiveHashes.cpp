@@ -4,52 +4,89 @@
 
 namespace ArchiveHashes {
 
-QByteArray DocumentHash(const ArchivedDocument &document)
+namespace {
+
+void AddLine(QCryptographicHash &hash, QByteArrayView text)
+{
+    hash.addData(text);
+    hash.addData("\n");
+}
+
+} // namespace
+
+QByteArray ContentHash(quint32 number, quint16 dateWord, quint16 timeWord, quint8 type, qint64 lineCount,
+                       const QByteArray &lines, const QList<QByteArray> &service)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData("ejournal document 1\n");
-    for (const qint64 field : {qint64(document.number), qint64(document.dateWord), qint64(document.timeWord),
-                               qint64(document.type), qint64(document.lines.size())}) {
-        hash.addData(QByteArray::number(field));
-        hash.addData("\n");
-    }
-    for (const QByteArray &line : document.lines)
-        hash.addData(line);
-    for (const QByteArray &line : document.service) {
-        hash.addData(QByteArray::number(line.size()));
-        hash.addData("\n");
+    for (const qint64 field : {qint64(number), qint64(dateWord), qint64(timeWord), qint64(type), lineCount})
+        AddLine(hash, QByteArray::number(field));
+    hash.addData(lines);
+    for (const QByteArray &line : service) {
+        AddLine(hash, QByteArray::number(line.size()));
         hash.addData(line);
     }
     return hash.result();
 }
 
-QString ReadHash(const QString &previous, const ReadRecord &read, const QList<QByteArray> &storedDocumentHashes)
+QByteArray ContentHash(const ArchivedDocument &document)
+{
+    return ContentHash(document.number, document.dateWord, document.timeWord, document.type, document.lines.size(),
+                       document.lines.join(), document.service);
+}
+
+QString JournalDigest(const ArchivedJournal &journal)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData("ejournal read 1\n");
-    const QString fields[] = {previous,
-                              read.fiscalMemory,
-                              read.initDate,
-                              read.initTime,
-                              read.started,
-                              read.ended,
-                              read.mode,
-                              read.from,
-                              read.to,
-                              read.outcome,
-                              read.reason,
-                              QString::number(read.documents),
-                              QString::number(read.lines),
-                              read.programVersion};
-    for (const QString &field : fields) {
-        hash.addData(field.toUtf8());
-        hash.addData("\n");
-    }
-    for (const QByteArray &document : storedDocumentHashes) {
-        hash.addData(document.toHex());
-        hash.addData("\n");
-    }
+    hash.addData("ejournal journal 2\n");
+    for (const QString &field : {journal.fiscalMemory, journal.client, journal.initDate, journal.initTime,
+                                 QString::number(journal.lineWidth), QString::number(journal.simulated ? 1 : 0)})
+        AddLine(hash, field.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
+}
+
+QByteArray DocumentHash(const QString &journalDigest, qint64 version, const QByteArray &contentHash)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("ejournal document 2\n");
+    AddLine(hash, journalDigest.toLatin1());
+    AddLine(hash, QByteArray::number(version));
+    AddLine(hash, contentHash.toHex());
+    return hash.result();
+}
+
+ReadHasher::ReadHasher(const QString &previous, const ReadRecord &read)
+    : m_hash(std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256))
+{
+    const bool first = read.scheme == FirstScheme;
+    m_hash->addData(first ? "ejournal read 1\n" : "ejournal read 2\n");
+    QStringList fields{previous};
+    if (first)
+        fields << read.fiscalMemory << read.initDate << read.initTime;
+    else
+        fields << read.journalDigest;
+    fields << read.started << read.ended << read.mode << read.from << read.to << read.outcome << read.reason
+           << QString::number(read.documents) << QString::number(read.lines) << read.programVersion;
+    for (const QString &field : fields)
+        AddLine(*m_hash, field.toUtf8());
+}
+
+void ReadHasher::addDocument(const QByteArray &documentHash)
+{
+    AddLine(*m_hash, documentHash.toHex());
+}
+
+QString ReadHasher::result()
+{
+    return QString::fromLatin1(m_hash->result().toHex());
+}
+
+QString ReadHash(const QString &previous, const ReadRecord &read, const QList<QByteArray> &storedDocumentHashes)
+{
+    ReadHasher hasher(previous, read);
+    for (const QByteArray &document : storedDocumentHashes)
+        hasher.addDocument(document);
+    return hasher.result();
 }
 
 } // namespace ArchiveHashes

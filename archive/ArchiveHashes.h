@@ -3,35 +3,80 @@
 #include "journal/ReadArchive.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // The hashes the archive keeps, in one place, so that whoever checks an
-// archive computes them exactly as they were written.
+// archive computes them exactly as they were written. A read says which
+// scheme it and the documents it stored use (journal_read.hash_scheme);
+// reads stored before scheme 2 keep scheme 1.
 namespace ArchiveHashes {
+
+// Scheme 1 bound a document to its content only and a read to the
+// documents whose read_id named it: a document moved to another journal, or
+// a journal's own fields changed, went unseen. Scheme 2 binds both to the
+// journal's identity.
+constexpr int FirstScheme = 1;
+constexpr int CurrentScheme = 2;
 
 // SHA-256 of a document's content: "ejournal document 1\n", then number,
 // date word, time word, type and line count in decimal, each followed by
 // "\n", then the lines' bytes one after the other, then each service line
-// as its length in decimal, "\n" and its bytes.
-QByteArray DocumentHash(const ArchivedDocument &document);
+// as its length in decimal, "\n" and its bytes. This is scheme 1's document
+// hash, and what two copies of a document are compared by.
+QByteArray ContentHash(const ArchivedDocument &document);
+// The same over a document as the archive keeps it: its lines in one piece.
+QByteArray ContentHash(quint32 number, quint16 dateWord, quint16 timeWord, quint8 type, qint64 lineCount,
+                       const QByteArray &lines, const QList<QByteArray> &service);
+
+// SHA-256, in hex, of "ejournal journal 2\n", then the fiscal memory
+// number, client number, initialisation date, initialisation time, line
+// width and the simulated mark (1 or 0), each followed by "\n".
+QString JournalDigest(const ArchivedJournal &journal);
+
+// Scheme 2's document hash: SHA-256 of "ejournal document 2\n", then the
+// journal's digest (hex), the version in decimal and the content hash (hex),
+// each followed by "\n".
+QByteArray DocumentHash(const QString &journalDigest, qint64 version, const QByteArray &contentHash);
 
 // What a read's record says, as its chained hash covers it.
 struct ReadRecord
 {
-    QString fiscalMemory, initDate, initTime;
-    QString started, ended; // ISO 8601, UTC
+    int scheme = CurrentScheme;
+    QString fiscalMemory, initDate, initTime; // scheme 1
+    QString journalDigest;                    // scheme 2
+    QString started, ended;                   // ISO 8601, UTC
     QString mode, from, to;
     QString outcome, reason;
     qint64 documents = 0, lines = 0;
     QString programVersion;
 };
 
-// SHA-256, in hex, of "ejournal read 1\n", the previous read's hash of the
-// same journal (hex, empty for its first read) and "\n", each field of the
-// record in the order above followed by "\n", then the hex SHA-256 of every
-// document version the read stored, in the order of number and version,
-// each followed by "\n".
+// A read's chained hash, in hex. Scheme 1: SHA-256 of "ejournal read 1\n",
+// then the previous read's hash of the same journal (empty for its first),
+// fiscal memory number, initialisation date and time, started, ended, mode,
+// range from, range to, outcome, reason, documents, lines and program
+// version, each followed by "\n", then the hex hash of every document
+// version whose read_id is the read's. Scheme 2: "ejournal read 2\n", then
+// the previous hash, the journal's digest, started, ended, mode, range from,
+// range to, outcome, reason, documents, lines and program version, each
+// followed by "\n", then the hex hash of every document version of that
+// journal and that read. Both take the documents in the order of number and
+// version, each hash followed by "\n".
+class ReadHasher
+{
+public:
+    ReadHasher(const QString &previous, const ReadRecord &read);
+    void addDocument(const QByteArray &documentHash);
+    QString result();
+
+private:
+    std::unique_ptr<QCryptographicHash> m_hash;
+};
+
 QString ReadHash(const QString &previous, const ReadRecord &read, const QList<QByteArray> &storedDocumentHashes);
 
 } // namespace ArchiveHashes

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -53,8 +54,8 @@ std::optional<ArchiveLocation> ArchiveLocation::parse(const QString &text, QStri
     l.kind = Kind::PostgreSql;
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
-        return fail(QCoreApplication::translate("ejournal", "\"%1\" is not a PostgreSQL address: %2")
-                        .arg(url.toString(QUrl::RemovePassword), url.errorString()));
+        return fail(QCoreApplication::translate("ejournal", "it is not a PostgreSQL address "
+                                                            "(postgresql://USER@HOST[:PORT]/DATABASE)"));
     if (!url.password().isEmpty())
         return fail(QCoreApplication::translate("ejournal",
                                                 "A password is never given on the command line: PostgreSQL takes it "
@@ -93,6 +94,13 @@ std::optional<ArchiveLocation> ArchiveLocation::parse(const QString &text, QStri
         options << QStringLiteral("connect_timeout=10");
     l.connectOptions = options.join(QLatin1Char(';'));
     return l;
+}
+
+QString ArchiveLocation::shownWithoutPassword(const QString &text)
+{
+    static const QRegularExpression password(QStringLiteral("^(\\w+://[^:/@?]*):[^@/?]*@"));
+    QString shown = text;
+    return shown.replace(password, QStringLiteral("\\1@"));
 }
 
 bool ArchiveLocation::isMissingFile(const QString &text)

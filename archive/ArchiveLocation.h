@@ -34,4 +34,6 @@ struct ArchiveLocation
     // An archive file that is not there: said, and not made by looking. A
     // server's archive says for itself whether it is there.
     static bool isMissingFile(const QString &text);
+    // The name as the user wrote it, less a password an address carries.
+    static QString shownWithoutPassword(const QString &text);
 };

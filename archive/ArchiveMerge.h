@@ -12,12 +12,14 @@
 // kept beside it and said, nothing is ever written over. Each journal that
 // gets documents gets a read of mode "merge" in the target, chained as any
 // read, naming the source; a journal with nothing to copy gets none, so a
-// second merge changes nothing at all.
+// second merge changes nothing at all. A journal keeps its simulated mark.
+// A document of the source that does not hold its hash is not copied, and said.
 struct MergeOutcome
 {
     qint64 journals = 0;  // journals that got documents
     qint64 documents = 0; // document versions copied
-    QStringList notices;  // what the target said of copies that differ
+    qint64 notCopied = 0; // document versions of the source that do not hold their hashes
+    QStringList notices;  // what the target said of copies that differ, and what was not copied
 };
 
 // Throws JournalFileError (either archive could not be read or written);

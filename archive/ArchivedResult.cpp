@@ -1,5 +1,6 @@
 #include "ArchivedResult.h"
 
+#include "JournalCheck.h"
 #include "journal/DocumentIndex.h"
 #include "journal/FileNaming.h"
 #include "protocol/Codecs.h"
@@ -10,25 +11,6 @@
 #include <QLockFile>
 
 namespace ArchivedResults {
-
-namespace {
-
-// The numbers of [from, to] that held does not list (held is in order).
-QList<std::pair<qint64, qint64>> Gaps(qint64 from, qint64 to, const QList<StoredDocument> &held)
-{
-    QList<std::pair<qint64, qint64>> gaps;
-    qint64 next = from;
-    for (const StoredDocument &s : held) {
-        if (s.document.number > next)
-            gaps << std::pair{next, qint64(s.document.number) - 1};
-        next = qint64(s.document.number) + 1;
-    }
-    if (next <= to)
-        gaps << std::pair{next, to};
-    return gaps;
-}
-
-} // namespace
 
 std::optional<ArchiveJournalSummary> LatestJournal(ArchiveDatabase &database, const QString &fiscalMemory)
 {
@@ -65,13 +47,8 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
         to = journal.lastNumber;
         break;
     }
-    const QList<StoredDocument> documents =
-        to >= from ? database.documents(journal, qMax<qint64>(0, from), to) : QList<StoredDocument>();
-
     ArchivedResult result;
-    result.title = JournalSearch::TitleOf(request);
-    result.missing = to >= from ? Gaps(qMax<qint64>(0, from), to, documents) : QList<std::pair<qint64, qint64>>();
-    result.documents = documents.size();
+    result.title = TitleOf(journal, request);
 
     const QDir dir(folder);
     const QString fiscal = journal.journal.fiscalMemory;
@@ -81,30 +58,49 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
     if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
         throw JournalFileError(JournalSearch::LockedText(JournalFileName(fiscal)));
 
-    // Document by document, in the order the device read answers them.
+    // Document by document, in the order the device read answers them, each
+    // checked against its hash as it is read: a document changed outside
+    // the program is named, not handed out.
     const int width = journal.journal.lineWidth;
+    const QString digest = ArchiveHashes::JournalDigest(journal.journal);
     JournalFileWriter file(path, width);
     DocumentIndexWriter index;
     result.indexPath = dir.filePath(DocumentIndexFileName(fiscal));
     index.create(result.indexPath);
     qint64 written = 0;
-    for (const StoredDocument &s : documents) {
-        data_123 header;
-        header.doc_num = s.document.number;
-        header.date = Codecs::SwpEndianW(s.document.dateWord);
-        header.time = Codecs::SwpEndianW(s.document.timeWord);
-        header.row_count = quint16(s.document.lines.size());
-        header.doc_type = s.document.type;
-        index.header(header);
-        for (const QByteArray &line : s.document.lines)
-            file.writeLine(line);
-        index.lines(s.document.number, written, quint32(s.document.lines.size()));
-        written += s.document.lines.size();
-        if (!s.document.service.isEmpty()) {
-            index.serviceLines(s.document.number, qint32(result.serviceLines.size()),
-                               quint16(qMin<qsizetype>(s.document.service.size(), 0xFFFF)));
-            result.serviceLines += s.document.service;
-        }
+    from = qMax<qint64>(0, from);
+    qint64 next = from;
+    if (to >= from) {
+        database.forEachDocument(journal.id, from, to, true, [&](const DocumentRow &row) {
+            if (row.number > next)
+                result.missing << std::pair{next, row.number - 1};
+            next = row.number + 1;
+            if (!row.holds(digest) || row.lines.size() != row.lineCount * width) {
+                result.notMatching << row.number;
+                return true;
+            }
+            const ArchivedDocument d = row.document(width);
+            data_123 header;
+            header.doc_num = d.number;
+            header.date = Codecs::SwpEndianW(d.dateWord);
+            header.time = Codecs::SwpEndianW(d.timeWord);
+            header.row_count = quint16(d.lines.size());
+            header.doc_type = d.type;
+            index.header(header);
+            for (const QByteArray &line : d.lines)
+                file.writeLine(line);
+            index.lines(d.number, written, quint32(d.lines.size()));
+            written += d.lines.size();
+            if (!d.service.isEmpty()) {
+                index.serviceLines(d.number, qint32(result.serviceLines.size()),
+                                   quint16(qMin<qsizetype>(d.service.size(), 0xFFFF)));
+                result.serviceLines += d.service;
+            }
+            ++result.documents;
+            return true;
+        });
+        if (next <= to)
+            result.missing << std::pair{next, to};
     }
     file.close();
     // An index the disk refused leaves the result without going to a
@@ -121,6 +117,21 @@ QString MissingText(const QList<std::pair<qint64, qint64>> &missing)
         parts << (from == to ? QString::number(from) : QStringLiteral("%1 to %2").arg(from).arg(to));
     return QCoreApplication::translate("ejournal", "The archive does not hold documents %1.")
         .arg(parts.join(QStringLiteral(", ")));
+}
+
+QString NotMatchingText(const QList<qint64> &numbers)
+{
+    return QCoreApplication::translate("ejournal",
+                                       "Documents %1 do not match their hashes: they were changed outside the "
+                                       "program and are left out.")
+        .arg(JournalCheck::NumbersText(numbers));
+}
+
+QString TitleOf(const ArchiveJournalSummary &journal, const SearchRequest &request)
+{
+    SearchRequest marked = request;
+    marked.simulated = journal.journal.simulated;
+    return JournalSearch::TitleOf(marked);
 }
 
 } // namespace ArchivedResults

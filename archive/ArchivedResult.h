@@ -21,6 +21,9 @@ struct ArchivedResult
     // the range asked, for dates the numbers between the first and the last
     // document of the range, for all every number up to the last one held.
     QList<std::pair<qint64, qint64>> missing;
+    // Documents held whose content or journal does not hold their hash:
+    // never handed out as the journal's record, so not written.
+    QList<qint64> notMatching;
     QString title; // the printed report's header names the result by it
 };
 
@@ -43,5 +46,10 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
 
 // "documents 40 to 50 are not in the archive", one text for all the gaps.
 QString MissingText(const QList<std::pair<qint64, qint64>> &missing);
+// "Documents 7, 9 to 12 do not match their hashes ...": what was not written.
+QString NotMatchingText(const QList<qint64> &numbers);
+// The result's title as the printed report's header shows it: a simulated
+// journal says so.
+QString TitleOf(const ArchiveJournalSummary &journal, const SearchRequest &request);
 
 } // namespace ArchivedResults

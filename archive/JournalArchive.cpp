@@ -23,9 +23,10 @@ constexpr std::size_t WakeAt = 64;
 
 } // namespace
 
-JournalArchive::JournalArchive(const QString &path, const QString &programVersion)
+JournalArchive::JournalArchive(const QString &path, const QString &programVersion, bool simulated)
     : m_path(path)
     , m_version(programVersion)
+    , m_simulated(simulated)
     , m_thread([this] { work(); })
 {}
 
@@ -39,15 +40,26 @@ JournalArchive::~JournalArchive()
     m_thread.join();
 }
 
-QString JournalArchive::defaultPath()
+QString JournalArchive::defaultPath(bool simulated)
 {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Simulated data is never taken for a fiscal record: not in the user's
+    // archive, nor in the shop's server.
+    if (simulated)
+        return folder + QStringLiteral("/ejournal/simulated.sqlite");
     // The archive a user chose for every program and timer of theirs (a
     // shop's server, say), or the file in their data folder.
     const QString chosen = qEnvironmentVariable("EJOURNAL_ARCHIVE");
     if (!chosen.isEmpty())
         return chosen;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/ejournal/archive.sqlite");
+    return folder + QStringLiteral("/ejournal/archive.sqlite");
+}
+
+ArchivedJournal JournalArchive::marked(const ArchivedJournal &journal) const
+{
+    ArchivedJournal j = journal;
+    j.simulated = m_simulated;
+    return j;
 }
 
 void JournalArchive::work()
@@ -145,14 +157,14 @@ QStringList JournalArchive::takeNotices()
 std::optional<quint32> JournalArchive::highestNumber(const ArchivedJournal &journal)
 {
     std::optional<quint32> highest;
-    call([&](ArchiveDatabase &database) { highest = database.highestNumber(journal); });
+    call([&](ArchiveDatabase &database) { highest = database.highestNumber(marked(journal)); });
     return highest;
 }
 
 qint64 JournalArchive::missingOf(const ArchivedJournal &journal, qint64 stored)
 {
     qint64 missing = stored;
-    call([&](ArchiveDatabase &database) { missing = database.missingOf(journal, stored); });
+    call([&](ArchiveDatabase &database) { missing = database.missingOf(marked(journal), stored); });
     return missing;
 }
 
@@ -163,7 +175,7 @@ void JournalArchive::beginRead(const ArchivedJournal &journal, const ArchivedRea
         m_failure.clear();
         m_notices.clear();
     }
-    call([&](ArchiveDatabase &database) { database.beginRead(journal, read); });
+    call([&](ArchiveDatabase &database) { database.beginRead(marked(journal), read); });
     std::lock_guard lock(m_mutex);
     m_reading = true;
 }
@@ -181,15 +193,13 @@ QStringList JournalArchive::store(const ArchivedDocument &document)
                 if (!m_failure.isEmpty())
                     return; // the read ends on the first failure
             }
-            QString notice, failure;
+            QString failure;
             try {
-                notice = database.store(document);
+                database.store(document);
             } catch (const JournalFileError &e) {
                 failure = e.message();
             }
             std::lock_guard said(m_mutex);
-            if (!notice.isEmpty())
-                m_notices << notice;
             m_notices << database.takeNotices();
             if (!failure.isEmpty())
                 m_failure = failure;

@@ -23,16 +23,20 @@ class ArchiveDatabase;
 class JournalArchive final : public ReadArchive
 {
 public:
-    // programVersion goes into every read's record.
-    JournalArchive(const QString &path, const QString &programVersion);
+    // programVersion goes into every read's record; simulated: the reads
+    // come from the simulated journal device, and every journal they make is
+    // marked so.
+    JournalArchive(const QString &path, const QString &programVersion, bool simulated = false);
     ~JournalArchive() override;
     JournalArchive(const JournalArchive &) = delete;
     JournalArchive &operator=(const JournalArchive &) = delete;
 
     // $EJOURNAL_ARCHIVE (a file or a server's address), or else
     // ~/.local/share/ejournal/archive.sqlite (under $XDG_DATA_HOME when
-    // that is set): the same for the window and the reader.
-    static QString defaultPath();
+    // that is set): the same for the window and the reader. The simulated
+    // journal's reads never go there: they have simulated.sqlite beside it,
+    // whatever EJOURNAL_ARCHIVE says.
+    static QString defaultPath(bool simulated = false);
 
     QString path() const override { return m_path; }
 
@@ -50,9 +54,12 @@ private:
     // Throws the failure of a document handed over earlier.
     void throwFailure();
     QStringList takeNotices();
+    // The journal as this archive's reads keep it: marked when simulated.
+    ArchivedJournal marked(const ArchivedJournal &journal) const;
 
     QString m_path;
     QString m_version;
+    bool m_simulated;
     std::mutex m_mutex;
     std::condition_variable m_wake; // a task for the thread, or stop
     std::condition_variable m_done; // a task finished, or room in the queue

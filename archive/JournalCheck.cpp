@@ -3,10 +3,14 @@
 #include "journal/DocumentIndex.h"
 #include "journal/FileNaming.h"
 #include "journal/JournalFile.h"
+#include "journal/JournalSearch.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <limits>
 
 namespace JournalCheck {
 
@@ -18,6 +22,118 @@ QString tr(const char *text)
 }
 
 } // namespace
+
+namespace {
+
+// A document's date and time text as its words give them.
+bool SameText(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
+
+// The documents pass: every version in order of number and version.
+void CheckDocuments(ArchiveDatabase &database, const ArchiveJournalSummary &journal, ArchiveCheck &c)
+{
+    const QString digest = ArchiveHashes::JournalDigest(journal.journal);
+    qint64 previousNumber = -1;
+    QString previousWhen;
+    QList<QByteArray> contents; // of the versions of the number at hand
+    QHash<qint64, QString> journals;
+    database.forEachDocument(journal.id, 0, std::numeric_limits<qint64>::max(), false, [&](const DocumentRow &d) {
+        // A document is checked against the journal its read recorded, so a
+        // journal's row changed afterwards is said once, of the journal.
+        const QString vouched =
+            d.scheme != ArchiveHashes::FirstScheme && !d.readJournalDigest.isEmpty() ? d.readJournalDigest : digest;
+        if (!d.holds(vouched) || !SameText(d.date, ArchiveDateText(d.dateWord))
+            || !SameText(d.time, ArchiveTimeText(d.timeWord)))
+            c.changedDocuments << std::pair{d.number, d.version};
+        if (d.readJournalId && *d.readJournalId != journal.id) {
+            auto known = journals.constFind(*d.readJournalId);
+            if (known == journals.constEnd())
+                known = journals.insert(*d.readJournalId, database.fiscalMemoryOf(*d.readJournalId));
+            c.foreignDocuments << ArchiveCheck::ForeignDocument{d.number, d.version, *known};
+        }
+        if (c.documentsWidth == 0 && d.lineCount > 0 && d.lines.size() % d.lineCount == 0
+            && d.lines.size() / d.lineCount != journal.journal.lineWidth)
+            c.documentsWidth = int(d.lines.size() / d.lineCount);
+        const QByteArray content = d.contentHash();
+        if (d.version > 1 && d.number == previousNumber) {
+            if (const qsizetype same = contents.indexOf(content); same >= 0)
+                c.duplicates << std::pair{d.number, d.version};
+            else if (c.twoVersions.isEmpty() || c.twoVersions.last() != d.number)
+                c.twoVersions << d.number;
+            contents << content;
+            return true;
+        }
+        contents = {content};
+        if (previousNumber >= 0 && d.number > previousNumber + 1)
+            c.gaps << std::pair{previousNumber + 1, d.number - 1};
+        // Dates as the document words give them, compared as text (yyyy-MM-dd HH:MM).
+        const QString when = d.date.toString() + QLatin1Char(' ') + d.time.toString();
+        if (!previousWhen.isEmpty() && !d.date.isNull() && when < previousWhen)
+            c.datesBackwards << d.number;
+        if (!d.date.isNull())
+            previousWhen = when;
+        previousNumber = d.number;
+        return true;
+    });
+}
+
+// The reads pass: each read's hash, chained to the one before it.
+void CheckReads(ArchiveDatabase &database, const ArchiveJournalSummary &journal, ArchiveCheck &c)
+{
+    const QString digest = ArchiveHashes::JournalDigest(journal.journal);
+    QString previous;
+    qint64 handedOver = 0;
+    database.forEachRead(journal, [&](const ReadRow &r) {
+        handedOver += r.record.documents;
+        ArchiveCheck::BrokenRead covered;
+        covered.id = r.id;
+        covered.started = r.record.started;
+        ArchiveHashes::ReadHasher hasher(previous, r.record);
+        database.forEachHashOfRead(r, journal.id, [&](qint64 number, const QByteArray &hash) {
+            hasher.addDocument(hash);
+            if (covered.documents++ == 0)
+                covered.firstNumber = number;
+            covered.lastNumber = number;
+        });
+        const QString expected = hasher.result();
+        if (r.hash.isNull()) {
+            if (!r.ended && !r.hasOutcome) {
+                c.unfinishedReads << r.id;
+                return;
+            }
+            // A read that ended has a hash: one gone was deleted. What it
+            // was is known from the read itself, so the next read is still
+            // checked against it.
+            c.hashlessReads << ArchiveCheck::Read{r.id, r.record.started};
+            previous = expected;
+            return;
+        }
+        if (expected != r.hash.toString())
+            c.brokenReads << covered;
+        else if (r.record.scheme != ArchiveHashes::FirstScheme && r.record.journalDigest != digest)
+            c.journalChanged = true;
+        previous = r.hash.toString();
+    });
+    c.noReads = journal.reads == 0;
+    if (journal.documents == 0)
+        c.documentsGone = handedOver;
+}
+
+} // namespace
+
+ArchiveCheck Check(ArchiveDatabase &database, const ArchiveJournalSummary &journal)
+{
+    ArchiveCheck c;
+    c.summary = journal;
+    CheckDocuments(database, journal, c);
+    c.missingReads = database.readsGoneWithDocumentsLeft(journal.id);
+    CheckReads(database, journal, c);
+    if (!c.journalChanged)
+        c.documentsWidth = 0; // the width is said only with the change it explains
+    return c;
+}
 
 JournalFileCheck CheckJournalFile(ArchiveDatabase &database, const ArchiveJournalSummary &journal,
                                   const QString &folder)
@@ -73,7 +189,27 @@ QString SummaryLine(const ArchiveJournalSummary &s)
         line += tr(", %1 to %2, %3 to %4").arg(s.firstNumber).arg(s.lastNumber).arg(s.firstDate, s.lastDate);
     if (!s.lastRead.isEmpty())
         line += tr("  last read %1").arg(s.lastRead);
+    if (s.journal.simulated)
+        line += QStringLiteral("  (") + SimulatedMark() + QLatin1Char(')');
     return line;
+}
+
+QString SimulatedMark()
+{
+    return JournalSearch::SimulatedText();
+}
+
+QString NumbersText(const QList<qint64> &numbers)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        parts << (i == j ? QString::number(numbers[i]) : QStringLiteral("%1 to %2").arg(numbers[i]).arg(numbers[j]));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file)
@@ -97,8 +233,40 @@ QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file)
         lines << tr("document %1 (version %2) does not match its hash: it was changed outside the program")
                      .arg(n)
                      .arg(version);
-    for (qint64 id : c.brokenReads)
-        lines << tr("read %1 does not match its chained hash: the archive was changed outside the program").arg(id);
+    for (const auto &[n, version] : c.duplicates)
+        lines << tr("document %1 is kept twice with the same content (version %2 repeats an earlier one)")
+                     .arg(n)
+                     .arg(version);
+    for (const ArchiveCheck::ForeignDocument &d : c.foreignDocuments)
+        lines << tr("document %1 (version %2) was read from another journal (%3), not this one: the archive was "
+                    "changed outside the program")
+                     .arg(d.number)
+                     .arg(d.version)
+                     .arg(d.journal);
+    if (c.journalChanged)
+        lines << tr("the journal's own fields (client, initialisation, line width or simulated mark) are not those "
+                    "its reads recorded: the archive was changed outside the program");
+    if (c.documentsWidth > 0)
+        lines << tr("the journal's line width says %1 characters, but its documents were read %2 characters wide")
+                     .arg(c.summary.journal.lineWidth)
+                     .arg(c.documentsWidth);
+    for (const ArchiveCheck::BrokenRead &r : c.brokenReads) {
+        QString line =
+            tr("read %1 does not match its chained hash: the archive was changed outside the program").arg(r.id);
+        if (r.documents > 0)
+            line += tr(" (it covers %1 documents, %2 to %3)").arg(r.documents).arg(r.firstNumber).arg(r.lastNumber);
+        lines << line;
+    }
+    for (const ArchiveCheck::Read &r : c.hashlessReads)
+        lines << tr("read %1 of %2 ended, but its hash is gone: the archive was changed outside the program")
+                     .arg(r.id)
+                     .arg(r.started);
+    if (c.noReads)
+        lines << tr("the journal has no reads: they were deleted outside the program");
+    if (c.documentsGone > 0)
+        lines << tr("the journal holds no documents, though its reads handed %1 over: they were deleted outside "
+                    "the program")
+                     .arg(c.documentsGone);
     for (qint64 id : c.missingReads)
         lines
             << tr("read %1 is gone though its documents are held: the archive was changed outside the program").arg(id);

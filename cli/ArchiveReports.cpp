@@ -76,6 +76,7 @@ void AppendSummary(QByteArray &o, const ArchiveJournalSummary &s)
     AppendField(o, "first_date", s.firstDate);
     AppendField(o, "last_date", s.lastDate);
     AppendField(o, "last_read", s.lastRead);
+    o += s.journal.simulated ? ",\"simulated\":true" : ",\"simulated\":false";
 }
 
 } // namespace
@@ -85,7 +86,7 @@ int List(const QString &archive, bool json, std::FILE *out)
     if (!Exists(archive))
         return ExitFailed;
     try {
-        ArchiveDatabase database(archive, QString());
+        ArchiveDatabase database(archive, QString(), ArchiveDatabase::Access::ReadOnly);
         for (const ArchiveJournalSummary &s : database.journals()) {
             if (json) {
                 QByteArray o = "{";
@@ -109,12 +110,12 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
         return ExitFailed;
     bool found = false, whole = true;
     try {
-        ArchiveDatabase database(archive, QString());
+        ArchiveDatabase database(archive, QString(), ArchiveDatabase::Access::ReadOnly);
         for (const ArchiveJournalSummary &s : database.journals()) {
             if (s.journal.fiscalMemory.compare(fiscalMemory, Qt::CaseInsensitive) != 0)
                 continue;
             found = true;
-            const ArchiveCheck c = database.check(s);
+            const ArchiveCheck c = JournalCheck::Check(database, s);
             const JournalFileCheck file = JournalCheck::CheckJournalFile(database, s, folder);
             whole = whole && JournalCheck::Whole(c, file);
             if (json) {
@@ -141,8 +142,27 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
                 list("dates_backwards", c.datesBackwards);
                 list("two_versions", c.twoVersions);
                 pairs("changed_documents", c.changedDocuments);
-                list("broken_reads", c.brokenReads);
+                pairs("duplicates", c.duplicates);
+                QList<qint64> broken, hashless;
+                for (const ArchiveCheck::BrokenRead &r : c.brokenReads)
+                    broken << r.id;
+                for (const ArchiveCheck::Read &r : c.hashlessReads)
+                    hashless << r.id;
+                o += ",\"foreign_documents\":[";
+                for (qsizetype i = 0; i < c.foreignDocuments.size(); ++i) {
+                    const ArchiveCheck::ForeignDocument &d = c.foreignDocuments[i];
+                    o += (i ? ",[" : "[") + QByteArray::number(d.number) + ',' + QByteArray::number(d.version) + ',';
+                    AppendJsonString(o, d.journal.toUtf8());
+                    o += ']';
+                }
+                o += ']';
+                list("broken_reads", broken);
+                list("reads_without_hash", hashless);
                 list("unfinished_reads", c.unfinishedReads);
+                o += c.journalChanged ? ",\"journal_changed\":true" : ",\"journal_changed\":false";
+                AppendNumber(o, "documents_width", c.documentsWidth > 0 ? c.documentsWidth : -1);
+                o += c.noReads ? ",\"no_reads\":true" : ",\"no_reads\":false";
+                AppendNumber(o, "documents_gone", c.documentsGone);
                 list("missing_reads", c.missingReads);
                 if (!file.fileName.isEmpty()) {
                     AppendField(o, "journal_file", file.fileName);
@@ -181,7 +201,7 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         return ExitBadArguments;
     }
     try {
-        ArchiveDatabase database(archive, QString());
+        ArchiveDatabase database(archive, QString(), ArchiveDatabase::Access::ReadOnly);
         const auto journal = ArchivedResults::LatestJournal(database, options.fiscalMemory);
         if (!journal) {
             Error(QStringLiteral("The archive holds no journal %1.").arg(options.fiscalMemory));
@@ -194,6 +214,9 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
             WriteDecodedFile(result.journal, QDir(folder).filePath(DecodedFileName(fiscal)));
         if (!result.missing.isEmpty())
             Error(ArchivedResults::MissingText(result.missing));
+        if (!result.notMatching.isEmpty())
+            Error(ArchivedResults::NotMatchingText(result.notMatching));
+        const bool partial = !result.missing.isEmpty() || !result.notMatching.isEmpty();
 
         const QString summary = JournalSearch::SummaryText(result.documents, result.journal.JournalLineCount);
         DocumentIndex documents;
@@ -202,8 +225,11 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
             if (!indexed)
                 throw JournalFileError(documents.error());
             WriteJsonLines(out, result.journal, documents, result.serviceLines,
-                           {summary, result.missing.isEmpty() ? QStringLiteral("completed")
-                                                              : QStringLiteral("documents missing")});
+                           {summary,
+                            !result.notMatching.isEmpty() ? QStringLiteral("documents not matching")
+                            : result.missing.isEmpty()    ? QStringLiteral("completed")
+                                                          : QStringLiteral("documents missing"),
+                            journal->journal.simulated});
         } else if (!options.quiet) {
             std::fprintf(out, "%s\n", summary.toLocal8Bit().constData());
         }
@@ -212,7 +238,7 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         if (!WriteRequestedOutputs(OutputSource{result.journal, documents, result.serviceLines, result.title},
                                    documents.error(), options, Error))
             return ExitFailed;
-        if (!result.missing.isEmpty())
+        if (partial)
             return ExitFound;
         if (!options.quiet)
             std::fprintf(stderr, "Done\n");
@@ -228,7 +254,7 @@ int Merge(const QString &archive, const QString &source, bool quiet, std::FILE *
     if (!Exists(source))
         return ExitFailed;
     try {
-        ArchiveDatabase from(source, QString());
+        ArchiveDatabase from(source, QString(), ArchiveDatabase::Access::ReadOnly);
         ArchiveDatabase into(archive, QStringLiteral("ejournal-read " EJOURNAL_VERSION));
         if (from.path() == into.path()) {
             Error(QStringLiteral("An archive is not merged into itself."));
@@ -237,6 +263,10 @@ int Merge(const QString &archive, const QString &source, bool quiet, std::FILE *
         const MergeOutcome merged = MergeArchive(from, into);
         for (const QString &notice : merged.notices)
             Error(notice);
+        if (merged.notCopied > 0) {
+            Flush(out);
+            return ExitFound;
+        }
         if (!quiet) {
             std::fprintf(out, "%s\n",
                          (merged.documents == 0

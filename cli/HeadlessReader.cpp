@@ -215,7 +215,7 @@ HeadlessReader::Ending HeadlessReader::search(Link &link, const IdentityTexts &i
                                        .arg(searchState.journal.JournalLineCount));
     if (m_options.json && outcome != JournalSearch::Outcome::NotStarted && outcome != JournalSearch::Outcome::BadRequest
         && outcome != JournalSearch::Outcome::NothingNew)
-        writeJson(searchState, requests, {view.summary, OutcomeName(outcome)}, ending);
+        writeJson(searchState, requests, {view.summary, OutcomeName(outcome), m_options.simulator}, ending);
     if (!m_options.outputs.isEmpty() && !succeeded && outcome != JournalSearch::Outcome::FileError)
         m_port.messages.messageBox(MessagePort::Box::Warning,
                                    QStringLiteral("What %1 asks for is written only after a read that completed.")

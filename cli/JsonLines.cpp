@@ -214,7 +214,7 @@ qint64 WriteJsonLines(std::FILE *out, const JournalFileInfo &journal, const Docu
     tail += ",\"documents\":" + QByteArray::number(count) + ",\"lines\":" + QByteArray::number(lineNumber)
             + ",\"outcome\":";
     AppendJsonString(tail, summary.outcome.toUtf8());
-    tail += "}\n";
+    tail += summary.simulated ? ",\"simulated\":true}\n" : ",\"simulated\":false}\n";
     writer.raw(tail);
     writer.flush();
     if (const int error = FlushOutput(out))

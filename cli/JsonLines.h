@@ -17,8 +17,9 @@
 // come from the journal file, so the output holds exactly what it holds.
 struct JsonSummary
 {
-    QString text;    // the summary line the reader prints without --json
-    QString outcome; // "completed", "ended on an error", "cancelled", ...
+    QString text;           // the summary line the reader prints without --json
+    QString outcome;        // "completed", "ended on an error", "cancelled", ...
+    bool simulated = false; // read from the simulated journal: never a fiscal record
 };
 
 // The output was stopped (a signal) before it was complete.

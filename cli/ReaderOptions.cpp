@@ -239,6 +239,7 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
 SearchRequest ReaderOptions::searchRequest() const
 {
     SearchRequest request;
+    request.simulated = simulator;
     switch (verb) {
     case Verb::Numbers:
         request.mode = SearchRequest::Mode::ByNumbers;

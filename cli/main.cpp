@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
     }
 
     // The archive alone: no device is looked for.
-    const QString archivePath = options->archive.isEmpty() ? JournalArchive::defaultPath() : options->archive;
+    const QString archivePath =
+        options->archive.isEmpty() ? JournalArchive::defaultPath(options->simulator) : options->archive;
     if (options->verb == ReaderOptions::Verb::ListArchive)
         return ArchiveReports::List(archivePath, options->json, stdout);
     if (options->verb == ReaderOptions::Verb::Verify)
@@ -120,9 +121,8 @@ int main(int argc, char *argv[])
     // --info reads no document: it neither opens nor creates an archive.
     std::unique_ptr<JournalArchive> archive;
     if (!options->noArchive && options->verb != ReaderOptions::Verb::Info)
-        archive = std::make_unique<JournalArchive>(options->archive.isEmpty() ? JournalArchive::defaultPath()
-                                                                              : options->archive,
-                                                   QStringLiteral("ejournal-read " EJOURNAL_VERSION));
+        archive = std::make_unique<JournalArchive>(archivePath, QStringLiteral("ejournal-read " EJOURNAL_VERSION),
+                                                   options->simulator);
     HeadlessReader reader(*usb, *options, port, stdout, archive.get());
     const int status = reader.run();
     // As shells report a program ended by a signal.

@@ -7,6 +7,7 @@
 #include "protocol/IdentityDisplay.h"
 #include "LineDecoding.h"
 #include "protocol/UserPort.h"
+#include "JournalFileSink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,118 +22,6 @@
 #include <optional>
 
 using namespace Codecs;
-
-// Writes the lines of every document-lines answer to the journal file as
-// they arrive, so the result never has to fit in memory, and hands every
-// document to the archive as soon as it is complete.
-class JournalSearch::FileSink final : public JournalLineSink
-{
-public:
-    FileSink(JournalFileWriter &file, qint64 &lineCount, int lineWidth, DocumentIndexWriter &index,
-             ReadArchive *archive, const QList<QByteArray> &serviceLines, std::function<void(const QString &)> notice)
-        : m_file(file)
-        , m_lineCount(lineCount)
-        , m_lineWidth(lineWidth)
-        , m_index(index)
-        , m_archive(archive)
-        , m_serviceLines(serviceLines)
-        , m_notice(std::move(notice))
-    {}
-    void documentLines(const data_124 &answer) override
-    {
-        const qint64 first = m_lineCount;
-        const QList<QByteArray> lines = SplitJournalRecord(answer, m_lineWidth);
-        for (const QByteArray &line : lines) {
-            m_file.writeLine(line);
-            ++m_lineCount;
-        }
-        m_index.lines(answer.doc_num, first, quint32(m_lineCount - first));
-        if (!m_archive)
-            return;
-        // The list asks for the documents in order: the lines of one mean
-        // that every document before it has had all its answers.
-        storeBefore(answer.doc_num);
-        const auto pending = m_pending.find(answer.doc_num);
-        if (pending == m_pending.end())
-            return;
-        pending->second.document.lines += lines;
-        if (!pending->second.service && pending->second.document.lines.size() >= pending->second.rows)
-            storeAndForget(pending);
-    }
-    void documentHeader(const data_123 &answer) override
-    {
-        m_index.header(answer);
-        if (!m_archive)
-            return;
-        Pending p;
-        p.document.number = answer.doc_num;
-        p.document.dateWord = Codecs::SwpEndianW(answer.date);
-        p.document.timeWord = Codecs::SwpEndianW(answer.time);
-        p.document.type = answer.doc_type;
-        p.rows = answer.row_count;
-        p.service = answer.sys_count != 0;
-        const auto at = m_pending.insert_or_assign(answer.doc_num, p).first;
-        if (p.rows == 0 && !p.service)
-            storeAndForget(at); // nothing more will come of it
-    }
-    void serviceLines(quint32 document, qint64 first, qint64 count) override
-    {
-        m_index.serviceLines(document, qint32(first), quint16(qMin<qint64>(count, 0xFFFF)));
-        if (!m_archive)
-            return;
-        storeBefore(document);
-        const auto pending = m_pending.find(document);
-        if (pending == m_pending.end())
-            return;
-        for (qint64 i = first; i < first + count && i < m_serviceLines.size(); ++i)
-            pending->second.document.service.append(m_serviceLines[i]);
-        storeAndForget(pending); // its service lines come last
-    }
-    // The read answered everything: what waits (a document whose service
-    // answer was empty) is complete too. A read that ended early keeps only
-    // what was known complete.
-    void readEnded(bool completed)
-    {
-        if (completed)
-            storeBefore(std::numeric_limits<quint32>::max(), true);
-        m_pending.clear();
-    }
-    qint64 documentsStored() const { return m_stored; }
-
-private:
-    struct Pending
-    {
-        ArchivedDocument document;
-        int rows = 0;
-        bool service = false;
-    };
-    using PendingMap = std::map<quint32, Pending>;
-
-    void storeBefore(quint32 number, bool including = false)
-    {
-        while (!m_pending.empty()
-               && (m_pending.begin()->first < number || (including && m_pending.begin()->first == number)))
-            storeAndForget(m_pending.begin());
-    }
-    void storeAndForget(PendingMap::iterator at)
-    {
-        const QStringList notices = m_archive->store(at->second.document);
-        ++m_stored;
-        m_pending.erase(at);
-        for (const QString &notice : notices)
-            m_notice(notice);
-    }
-
-    JournalFileWriter &m_file;
-    qint64 &m_lineCount;
-    int m_lineWidth;
-    DocumentIndexWriter &m_index;
-    ReadArchive *m_archive;
-    const QList<QByteArray> &m_serviceLines;
-    std::function<void(const QString &)> m_notice;
-    PendingMap m_pending;
-    qint64 m_stored = 0;
-};
 
 namespace {
 
@@ -247,8 +136,18 @@ QString JournalSearch::RequestProblem(const SearchRequest &request)
     return {};
 }
 
+QString JournalSearch::SimulatedText()
+{
+    return QCoreApplication::translate("ejournal", "simulated journal");
+}
+
 QString JournalSearch::TitleOf(const SearchRequest &request)
 {
+    if (request.simulated) {
+        SearchRequest fiscal = request;
+        fiscal.simulated = false;
+        return TitleOf(fiscal) + QStringLiteral(" (") + SimulatedText() + QLatin1Char(')');
+    }
     switch (request.mode) {
     case SearchRequest::Mode::ByNumbers:
         return QCoreApplication::translate("ejournal", "from document ") + request.fromNumber
@@ -309,44 +208,20 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     m_readTimer.stop();
     m_state.StartDT = QDateTime::currentDateTime();
     SearchRequest request = asked;
-    if (!m_ctx.state.identityConfirmed) {
-        // A device opened since its last identity may be another journal:
-        // it says which before the files are named after it. That is the
-        // read's first request, so the progress dialog and its Cancel are up
-        // from it: a link that takes no writes can keep it waiting long.
-        m_ctx.port.progress.progressOpen(0);
-        NullLineSink none;
-        RequestListExchange confirm(m_ctx, m_requests, m_settings, none);
-        m_end = confirm.ConfirmJournal();
-        if (m_end != RequestListExchange::End::Completed) {
-            endBeforeTheFile();
-            return m_end == RequestListExchange::End::Cancelled ? Outcome::Cancelled : Outcome::EndedOnError;
-        }
-        request.fiscalMemory = FiscalMemoryText(m_ctx.records.Data132);
-    }
+    Outcome outcome = Outcome::Completed;
+    if (!checkIdentity(request, outcome))
+        return outcome;
 
     // Nothing is touched before the read is known to go ahead: a refused
-    // file, a locked one, an archive that cannot be opened or nothing new
-    // leave every file as the last read left it.
-    auto refuse = [this](const QString &message) {
-        m_ctx.port.progress.progressAbort();
-        m_ctx.port.messages.messageBox(MessagePort::Box::Error, message);
-        return Outcome::FileError;
-    };
+    // file, a locked one, an archive that cannot be written, nothing new or
+    // a question answered No leave every file as the last read left it.
     ArchivedRead archivedRead;
     if (request.mode == SearchRequest::Mode::New) {
-        Outcome outcome = Outcome::NothingNew;
+        outcome = Outcome::NothingNew;
         if (!resolveNew(request, outcome))
             return outcome;
         archivedRead.mode = QStringLiteral("new");
-    } else if (m_archive) {
-        try {
-            m_archive->highestNumber(archivedJournal()); // opens it, or says why it cannot be
-        } catch (const JournalFileError &e) {
-            return refuse(e.message());
-        }
     }
-
     const QString path = ResultFolder(request).filePath(JournalFileName(request.fiscalMemory));
     // Two programs reading into one folder would write one file together.
     // A folder that takes no lock takes no journal file either: the file's
@@ -355,108 +230,142 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     lock.setStaleLockTime(0); // a long read is not stale; a dead one's lock is taken over
     if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
         return refuse(LockedText(QFileInfo(path).fileName()));
-    const int lineWidth = m_settings.LineWidth;
-    std::unique_ptr<JournalFileWriter> file;
-    try {
-        file = std::make_unique<JournalFileWriter>(path, lineWidth);
-    } catch (const JournalFileError &e) {
-        return refuse(e.message());
-    }
-    m_state.journal = JournalFileInfo{path, lineWidth, 0, true};
-    m_state.documents.close();
-    DocumentIndexWriter index;
-    const QString indexPath = ResultFolder(request).filePath(DocumentIndexFileName(request.fiscalMemory));
-    index.create(indexPath);
-    // However the search ends, the index describes the lines that reached
-    // the file.
-    auto closeIndex = [&] {
-        m_state.documentsError.clear();
-        if (!index.finish(m_state.journal.JournalLineCount))
-            m_state.documentsError = index.error();
-        else if (!m_state.documents.open(indexPath, m_state.journal.JournalLineCount))
-            m_state.documentsError = m_state.documents.error();
-    };
 
     bool showOnScreen = request.showOnScreen;
     if (!startMode(request, showOnScreen)) {
-        file->close();
-        closeIndex();
+        // The click had a device: the last search's file goes, as the design has it.
+        std::unique_ptr<JournalFileWriter> emptied;
+        DocumentIndexWriter index;
+        if (openFiles(request, path, emptied, index)) {
+            emptied->close();
+            closeIndex(index);
+        }
         m_ctx.port.progress.progressAbort(); // open when the identity was asked first
         done();
         return Outcome::NotStarted;
     }
+    if (!beginArchivedRead(request, archivedRead))
+        return Outcome::FileError;
+    std::unique_ptr<JournalFileWriter> file;
+    DocumentIndexWriter index;
+    if (!openFiles(request, path, file, index))
+        return Outcome::FileError;
+    return exchange(request, showOnScreen, *file, index);
+}
 
-    // The read's record in the archive, with what it asked for.
-    m_archiveNotices.clear();
-    if (m_archive) {
-        if (archivedRead.mode.isEmpty()) {
-            switch (request.mode) {
-            case SearchRequest::Mode::ByNumbers:
-                archivedRead.mode = QStringLiteral("numbers");
-                break;
-            case SearchRequest::Mode::ByDates:
-                archivedRead.mode = QStringLiteral("dates");
-                break;
-            default:
-                archivedRead.mode = QStringLiteral("all");
-                break;
-            }
-        }
-        if (request.mode == SearchRequest::Mode::ByDates) {
-            const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-            archivedRead.from = QDateTime(request.fromDate, request.fromTime).toString(format);
-            archivedRead.to = QDateTime(request.toDate, request.toTime).toString(format);
-        } else {
-            archivedRead.from = QString::number(m_requests.FromDoc);
-            archivedRead.to = QString::number(m_requests.ToDoc);
-        }
-        try {
-            m_archive->beginRead(archivedJournal(), archivedRead);
-            m_archiveReadOpen = true;
-        } catch (const JournalFileError &e) {
-            file->close();
-            closeIndex();
-            m_requests.CmdList.clear();
-            m_state.EndDT = QDateTime::currentDateTime();
-            m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
-            m_view.setSummaryText(FailedText(0));
-            return refuse(e.message());
-        }
+JournalSearch::Outcome JournalSearch::refuse(const QString &message)
+{
+    m_requests.CmdList.clear();
+    m_ctx.port.progress.progressAbort();
+    m_ctx.port.messages.messageBox(MessagePort::Box::Error, message);
+    return Outcome::FileError;
+}
+
+bool JournalSearch::checkIdentity(SearchRequest &request, Outcome &outcome)
+{
+    if (m_ctx.state.identityConfirmed)
+        return true;
+    // A device opened since its last identity may be another journal: it
+    // says which before the files are named after it. That is the read's
+    // first request, so the progress dialog and its Cancel are up from it:
+    // a link that takes no writes can keep it waiting long.
+    m_ctx.port.progress.progressOpen(0);
+    NullLineSink none;
+    RequestListExchange confirm(m_ctx, m_requests, m_settings, none);
+    m_end = confirm.ConfirmJournal();
+    if (m_end != RequestListExchange::End::Completed) {
+        endBeforeTheFile();
+        outcome = m_end == RequestListExchange::End::Cancelled ? Outcome::Cancelled : Outcome::EndedOnError;
+        return false;
     }
+    request.fiscalMemory = FiscalMemoryText(m_ctx.records.Data132);
+    return true;
+}
 
+bool JournalSearch::beginArchivedRead(const SearchRequest &request, ArchivedRead &archivedRead)
+{
+    // The read's record in the archive, with what it asked for: committed
+    // before any file is touched, so an archive that cannot be written
+    // (read-only, a full disk, a server gone) costs the last read nothing.
+    m_archiveNotices.clear();
+    if (!m_archive)
+        return true;
+    if (archivedRead.mode.isEmpty()) {
+        archivedRead.mode = request.mode == SearchRequest::Mode::ByNumbers ? QStringLiteral("numbers")
+                            : request.mode == SearchRequest::Mode::ByDates ? QStringLiteral("dates")
+                                                                           : QStringLiteral("all");
+    }
+    if (request.mode == SearchRequest::Mode::ByDates) {
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        archivedRead.from = QDateTime(request.fromDate, request.fromTime).toString(format);
+        archivedRead.to = QDateTime(request.toDate, request.toTime).toString(format);
+    } else {
+        archivedRead.from = QString::number(m_requests.FromDoc);
+        archivedRead.to = QString::number(m_requests.ToDoc);
+    }
+    try {
+        m_archive->beginRead(archivedJournal(), archivedRead);
+        m_archiveReadOpen = true;
+    } catch (const JournalFileError &e) {
+        m_state.EndDT = QDateTime::currentDateTime();
+        m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
+        m_view.setSummaryText(FailedText(0));
+        refuse(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool JournalSearch::openFiles(const SearchRequest &request, const QString &path,
+                              std::unique_ptr<JournalFileWriter> &file, DocumentIndexWriter &index)
+{
+    const int lineWidth = m_settings.LineWidth;
+    try {
+        file = std::make_unique<JournalFileWriter>(path, lineWidth);
+    } catch (const JournalFileError &e) {
+        endArchivedRead(QStringLiteral("failed"), e.message(), 0, true);
+        refuse(e.message());
+        return false;
+    }
+    m_state.journal = JournalFileInfo{path, lineWidth, 0, true};
+    m_state.documents.close();
+    m_indexPath = ResultFolder(request).filePath(DocumentIndexFileName(request.fiscalMemory));
+    index.create(m_indexPath);
+    return true;
+}
+
+void JournalSearch::closeIndex(DocumentIndexWriter &index)
+{
+    // However the search ends, the index describes the lines that reached the file.
+    m_state.documentsError.clear();
+    if (!index.finish(m_state.journal.JournalLineCount))
+        m_state.documentsError = index.error();
+    else if (!m_state.documents.open(m_indexPath, m_state.journal.JournalLineCount))
+        m_state.documentsError = m_state.documents.error();
+}
+
+JournalSearch::Outcome JournalSearch::exchange(const SearchRequest &request, bool showOnScreen, JournalFileWriter &file,
+                                               DocumentIndexWriter &index)
+{
     // The journal whose lines go into this file (its identity is confirmed
     // by now): another one found after a reconnection ends the search.
-    FileSink sink(*file, m_state.journal.JournalLineCount, lineWidth, index, m_archive, m_requests.StrList,
-                  [this](const QString &notice) {
-                      m_archiveNotices << notice;
-                      m_view.setArchiveNotice(notice);
-                  });
+    JournalFileSink sink(file, m_state.journal.JournalLineCount, m_settings.LineWidth, index, m_archive,
+                         m_requests.StrList, [this](const QString &notice) {
+                             m_archiveNotices << notice;
+                             m_view.setArchiveNotice(notice);
+                         });
     RequestListExchange exchange(m_ctx, m_requests, m_settings, sink, m_ctx.records.Data132.fisc_ser_num);
     try {
         m_end = exchange.Run();
-        file->close();
-        closeIndex();
+        file.close();
+        closeIndex(index);
         sink.readEnded(m_end == RequestListExchange::End::Completed);
         endArchivedRead(m_end == RequestListExchange::End::Completed   ? QStringLiteral("completed")
                         : m_end == RequestListExchange::End::Cancelled ? QStringLiteral("cancelled")
                                                                        : QStringLiteral("failed"),
                         EndReason(m_end), sink.documentsStored(), false);
     } catch (const JournalFileError &e) {
-        // The lines counted may not all have reached the disk: the file was
-        // cut back to its last whole line, and that is what the search holds.
-        m_state.journal.JournalLineCount = qMin(m_state.journal.JournalLineCount, file->linesOnDisk());
-        closeIndex();
-        // The disk refused a line: the exchange has ended the read; say why.
-        // The lines written before stay in the file.
-        m_requests.CmdList.clear();
-        m_ctx.port.messages.messageBox(MessagePort::Box::Error, e.message());
-        sink.readEnded(false);
-        endArchivedRead(QStringLiteral("failed"), e.message(), sink.documentsStored(), true);
-        sayArchiveNotices();
-        m_state.EndDT = QDateTime::currentDateTime();
-        m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
-        m_view.setSummaryText(FailedText(m_state.journal.JournalLineCount));
-        return Outcome::FileError;
+        return endOnFileError(e.message(), file, index, sink);
     }
 
     sayArchiveNotices();
@@ -466,6 +375,31 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     if (m_end == RequestListExchange::End::Cancelled)
         return Outcome::Cancelled;
     return m_end == RequestListExchange::End::Completed ? Outcome::Completed : Outcome::EndedOnError;
+}
+
+JournalSearch::Outcome JournalSearch::endOnFileError(const QString &message, JournalFileWriter &file,
+                                                     DocumentIndexWriter &index, JournalFileSink &sink)
+{
+    // The disk or the archive refused: the exchange has ended the read. The
+    // lines waiting in the file's buffer go to the disk now, or the file is
+    // cut back to its last whole line; the index and the message then speak
+    // of the lines the file holds.
+    try {
+        file.close();
+    } catch (const JournalFileError &) {
+        // The first failure is what is said.
+    }
+    m_state.journal.JournalLineCount = qMin(m_state.journal.JournalLineCount, file.linesOnDisk());
+    closeIndex(index);
+    m_requests.CmdList.clear();
+    m_ctx.port.messages.messageBox(MessagePort::Box::Error, message);
+    sink.readEnded(false);
+    endArchivedRead(QStringLiteral("failed"), message, sink.documentsStored(), true);
+    sayArchiveNotices();
+    m_state.EndDT = QDateTime::currentDateTime();
+    m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
+    m_view.setSummaryText(FailedText(m_state.journal.JournalLineCount));
+    return Outcome::FileError;
 }
 
 bool JournalSearch::startMode(const SearchRequest &request, bool &showOnScreen)

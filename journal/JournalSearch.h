@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
+
 // The user's choice, as plain data: which radio button, what the inputs hold.
 struct SearchRequest
 {
@@ -28,6 +30,7 @@ struct SearchRequest
     bool askBeforeLargeAll = true; // a headless read shows nothing, so it never asks
     QString directory;             // where the journal files go
     QString fiscalMemory;          // the information dialog's fiscal memory number
+    bool simulated = false;        // the simulated journal: its title says so
 };
 
 // What the search shows besides the port: the result panes, the scroll bar
@@ -107,15 +110,29 @@ public:
     // Why a request cannot be read as asked (a number that is not one, a
     // range that runs backwards); empty when it can.
     static QString RequestProblem(const SearchRequest &request);
-    // The result's name in the printed report's header.
+    // The result's name in the printed report's header; a simulated
+    // journal's says so.
     static QString TitleOf(const SearchRequest &request);
+    // "simulated journal": said wherever a simulated journal is shown.
+    static QString SimulatedText();
 
     // How the exchange of the last run ended.
     RequestListExchange::End end() const { return m_end; }
 
 private:
-    class FileSink;
-
+    // The phases of run(), in order; each false (or an outcome) when the
+    // search ends there, the user told why.
+    bool checkIdentity(SearchRequest &request, Outcome &outcome);
+    bool beginArchivedRead(const SearchRequest &request, ArchivedRead &archivedRead);
+    bool openFiles(const SearchRequest &request, const QString &path, std::unique_ptr<JournalFileWriter> &file,
+                   DocumentIndexWriter &index);
+    Outcome exchange(const SearchRequest &request, bool showOnScreen, JournalFileWriter &file,
+                     DocumentIndexWriter &index);
+    // The one end of a read the disk or the archive refused.
+    Outcome endOnFileError(const QString &message, JournalFileWriter &file, DocumentIndexWriter &index,
+                           class JournalFileSink &sink);
+    Outcome refuse(const QString &message);
+    void closeIndex(DocumentIndexWriter &index);
     // False, with a warning box, when the request cannot be read as asked.
     bool checkRequest(const SearchRequest &request);
     bool startMode(const SearchRequest &request, bool &showOnScreen);
@@ -149,6 +166,7 @@ private:
     SearchView &m_view;
     ReadArchive *m_archive;
     bool m_archiveReadOpen = false;
+    QString m_indexPath;
     bool m_controlsGiven = false; // this run gave the controls back already
     QStringList m_archiveNotices;
     RequestListExchange::End m_end = RequestListExchange::End::Completed;

@@ -17,6 +17,8 @@ struct ArchivedJournal
     QString initDate; // as the identity shows them
     QString initTime;
     int lineWidth = 0;
+    // Read from the simulated journal device: never a fiscal record.
+    bool simulated = false;
 };
 
 // One document as it arrived, complete: what the archive keeps of it.

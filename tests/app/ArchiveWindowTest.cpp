@@ -120,7 +120,8 @@ TEST(OpenArchive, AJournalOpenedFromTheArchiveIsTheDevicesReadWithEveryTool)
     QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(gui.dialogs.shown.value(0), QStringLiteral("dialog: Open archive"));
     const QString fiscal = gui.info->FiscalMemoryEdit->text();
-    EXPECT_EQ(gui.main->windowTitle(), QStringLiteral("Velmora Tavrello 1.2 - %1 from the archive").arg(fiscal));
+    EXPECT_EQ(gui.main->windowTitle(),
+              QStringLiteral("Velmora Tavrello 1.2 - %1 from the archive (simulated journal)").arg(fiscal));
     EXPECT_EQ(summary(gui), deviceSummary);
     EXPECT_TRUE(fileBytes(gui.main->lastSearch().journal.path) == deviceJournal);
     EXPECT_NE(gui.main->lastSearch().journal.path, gui.journalPath()) << "the read's own file is left alone";
@@ -172,7 +173,7 @@ TEST(OpenArchive, AJournalOpenedFromTheArchiveIsTheDevicesReadWithEveryTool)
     gui.dialogs.dialogScripts = {chooseNumbers(QStringLiteral("10"), QStringLiteral("14"))};
     QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(summary(gui).startsWith(QLatin1String("Found 5 documents"))) << summary(gui).toStdString();
-    EXPECT_EQ(gui.main->lastSearch().Title, QStringLiteral("from document 10 to document 14"));
+    EXPECT_EQ(gui.main->lastSearch().Title, QStringLiteral("from document 10 to document 14 (simulated journal)"));
     Control<QToolButton>(gui.main, "FindBtn")->click();
     EXPECT_EQ(gui.main->windowTitle(), QStringLiteral("Velmora Tavrello 1.2 (simulated journal)"));
 

@@ -17,68 +17,9 @@
 
 #include <gtest/gtest.h>
 
-// The archive as its users have it: the reader writes it, sqlite3 and
-// another process read it back.
+#include "tests/support/ArchivePrograms.h"
+
 namespace {
-
-struct ProgramRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun Program(const QString &program, const QStringList &args, const QString &dir = {}, int timeoutMs = 120000)
-{
-    QProcess p;
-    if (!dir.isEmpty())
-        p.setWorkingDirectory(dir);
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(timeoutMs)) << program.toStdString() << " did not finish";
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-QStringList Simulated(quint32 documents, const QStringList &more = {})
-{
-    return QStringList{QStringLiteral("--simulator"), QStringLiteral("--sim-seed"), QStringLiteral("5"),
-                       QStringLiteral("--sim-documents"), QString::number(documents)}
-           + more;
-}
-
-ProgramRun Reader(const QStringList &args, const QString &dir)
-{
-    return Program(QStringLiteral(EJOURNAL_READ_PATH), args + QStringList{QStringLiteral("--directory"), dir});
-}
-
-// sqlite3's answer to one query, its rows as lines.
-QString Sql(const QString &database, const QString &query)
-{
-    const ProgramRun r = Program(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database, query});
-    EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    return r.out.trimmed();
-}
-
-// The journal file's lines as the archive keeps them: one after the other.
-QByteArray WithoutLineEnds(const QByteArray &journal)
-{
-    QByteArray out = journal;
-    out.replace("\r\n", "");
-    return out;
-}
-
-// Every document the archive holds, number, version and content, as hex.
-QString Documents(const QString &database)
-{
-    return Sql(database, QStringLiteral("SELECT number, version, hex(lines) FROM document ORDER BY number, version"));
-}
-
-class ArchiveTest : public testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    QString archive = dir.filePath(QStringLiteral("archive.sqlite"));
-    QStringList withArchive() const { return {QStringLiteral("--archive"), archive}; }
-};
 
 TEST_F(ArchiveTest, EveryReadLandsAndSqlite3ReadsItBack)
 {
@@ -349,8 +290,11 @@ TEST_F(ArchiveTest, ListAndVerifySayWhatTheArchiveHoldsAndWhatIsNotWhole)
             Sql(archive, QString::fromLatin1(c.sql));
         const ProgramRun r = Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal}, dir.path());
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.out.split(QLatin1Char('\n')).contains(QLatin1String(c.said))) << c.name << "\n"
-                                                                                    << r.out.toStdString();
+        const QStringList said = r.out.split(QLatin1Char('\n'));
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                [&c](const QString &line) { return line.startsWith(QLatin1String(c.said)); }))
+            << c.name << "\n"
+            << r.out.toStdString();
         EXPECT_TRUE(r.out.endsWith(QLatin1String("The journal is not whole.\n"))) << c.name;
     }
     const ProgramRun json =

@@ -25,7 +25,8 @@ struct GuiRig
     // Every read lands in an archive of the rig's own, as a user's does.
     QTemporaryDir archiveDir;
     std::unique_ptr<JournalArchive> archive =
-        std::make_unique<JournalArchive>(archiveDir.filePath(QStringLiteral("archive.sqlite")), QStringLiteral("test"));
+        std::make_unique<JournalArchive>(archiveDir.filePath(QStringLiteral("archive.sqlite")), QStringLiteral("test"),
+                                         /*simulated=*/true);
     ScriptedDialogs dialogs;
     std::unique_ptr<ProgramWindows> windows;
     TMainForm *main = nullptr;
