@@ -145,21 +145,43 @@ TEST_F(ArchiveTest, ASigkillAnywhereLeavesAWholeDatabaseAndNewCompletesIt)
               0);
     const QStringList reference = Documents(cleanArchive).split(QLatin1Char('\n'));
 
-    QRandomGenerator random(7);
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // Killed at 32 points spread over the whole read, from its first
+    // commits to its record's end (endRead), each checked.
+    const QStringList slow =
+        Simulated(150, withArchive()
+                           + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("latency=1ms"),
+                                         QStringLiteral("--all"), QStringLiteral("--directory"), dir.path()});
+    QElapsedTimer timed;
+    timed.start();
+    {
+        QTemporaryDir whole;
+        QStringList once = slow;
+        once[once.indexOf(archive)] = whole.filePath(QStringLiteral("timed.sqlite"));
+        once[once.indexOf(dir.path())] = whole.path();
+        ASSERT_EQ(Program(QStringLiteral(EJOURNAL_READ_PATH), once).status, 0);
+    }
+    const qint64 readMs = timed.elapsed();
+    constexpr int Kills = 32;
+    const QString fiscal = FiscalOf(JournalFileIn(clean.path()));
+    for (int attempt = 0; attempt < Kills; ++attempt) {
         QProcess p;
-        p.start(QStringLiteral(EJOURNAL_READ_PATH),
-                Simulated(150, withArchive()
-                                   + QStringList{QStringLiteral("--sim-faults"), QStringLiteral("latency=1ms"),
-                                                 QStringLiteral("--all"), QStringLiteral("--directory"), dir.path()}));
+        p.start(QStringLiteral(EJOURNAL_READ_PATH), slow);
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(100 + random.bounded(700));
+        QThread::msleep(5 + attempt * readMs * 11 / 10 / Kills);
         ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished();
         EXPECT_EQ(Sql(archive, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok")) << attempt;
+        // Killed before its tables were made: an empty archive, made whole by the next.
+        if (Sql(archive, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'document'")) != "1")
+            continue;
         const QString held = Documents(archive);
         for (const QString &row : held.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             EXPECT_TRUE(reference.contains(row)) << "attempt " << attempt << ": " << row.left(20).toStdString();
+        if (held.isEmpty())
+            continue;
+        const ProgramRun check = Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal},
+                                        dir.filePath(QStringLiteral("none")));
+        EXPECT_EQ(check.status, 0) << "attempt " << attempt << "\n" << check.out.toStdString();
     }
     const QString heldBefore = Sql(archive, QStringLiteral("SELECT count(*) FROM document"));
     EXPECT_GT(heldBefore.toInt(), 0) << "no kill came after the first document";

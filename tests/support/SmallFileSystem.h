@@ -75,6 +75,16 @@ public:
         }
     }
 
+    // Mounts it again read-only, as a medium that takes no writes: not even
+    // root writes there then. False when it cannot be.
+    bool makeReadOnly() const
+    {
+        return m_mounted
+               && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                          nullptr)
+                      == 0;
+    }
+
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
