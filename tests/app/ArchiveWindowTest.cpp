@@ -304,3 +304,40 @@ TEST(OpenArchive, FromArchiveAtStartNeedsNoDevice)
 }
 
 } // namespace
+
+// A document changed in the archive behind the program's back: the window
+// names it in a box and in the status bar, and does not show it.
+TEST(OpenArchive, ADocumentChangedOutsideTheProgramIsNamedAndNotShown)
+{
+    QString fiscal;
+    QTemporaryDir keep;
+    const QString archive = keep.filePath(QStringLiteral("kept.sqlite"));
+    {
+        GuiRig gui(documents(20));
+        gui.tick();
+        Control<QRadioButton>(gui.main, "AllRadio")->click();
+        Control<QToolButton>(gui.main, "FindBtn")->click();
+        fiscal = gui.info->FiscalMemoryEdit->text();
+        gui.closeProgram();
+        gui.archive.reset();
+        ASSERT_TRUE(QFile::copy(gui.archiveDir.filePath(QStringLiteral("archive.sqlite")), archive));
+    }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {archive, QStringLiteral("UPDATE document SET lines = X'5A5A5A5A5A5A5A' || substr(lines, 8) "
+                                          "WHERE number = 7")});
+    ASSERT_TRUE(sqlite.waitForFinished());
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+
+    GuiRig unplugged(documents(20), false);
+    unplugged.main->setArchivePath(archive);
+    EXPECT_TRUE(unplugged.main->openFromArchive(fiscal));
+    EXPECT_TRUE(unplugged.dialogs.shown.contains(
+        QStringLiteral("warning: Documents 7 do not match their hashes: they were changed outside the program and are "
+                       "left out.")))
+        << unplugged.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(summary(unplugged).startsWith(QLatin1String("Found 19 documents"))) << summary(unplugged).toStdString();
+    EXPECT_TRUE(summary(unplugged).endsWith(QLatin1String("left out, changed outside the program: 7")))
+        << summary(unplugged).toStdString();
+    EXPECT_FALSE(Control<QTextEdit>(unplugged.main, "DataMemo")->toPlainText().contains(QLatin1String("ZZZZZZZ")));
+}
