@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -18,6 +19,23 @@
 // sqlite3's users; null for a word that names no day or time.
 QVariant ArchiveDateText(quint16 word);
 QVariant ArchiveTimeText(quint16 word);
+
+// A statement's columns by their names, each looked up once: a row is read
+// by what its columns are called, never by where they stand.
+class ArchiveColumns
+{
+public:
+    explicit ArchiveColumns(const QSqlQuery &query) : m_record(query.record()) {}
+    int operator()(const char *name) const
+    {
+        const int at = m_record.indexOf(QLatin1String(name));
+        Q_ASSERT(at >= 0);
+        return at;
+    }
+
+private:
+    QSqlRecord m_record;
+};
 
 // A journal as the archive holds it.
 struct ArchiveJournalSummary

@@ -42,31 +42,39 @@ QList<ArchiveJournalSummary> ArchiveDatabase::journals()
     QList<ArchiveJournalSummary> out;
     if (m_schema == 0)
         return out; // an archive no read has written to yet
-    QSqlQuery q = run("SELECT j.id, j.fiscal_memory, j.client, j.init_date, j.init_time, j.line_width, {j.simulated},"
-                      " (SELECT count(DISTINCT number) FROM document d WHERE d.journal_id = j.id),"
-                      " (SELECT min(number) FROM document d WHERE d.journal_id = j.id),"
-                      " (SELECT max(number) FROM document d WHERE d.journal_id = j.id),"
-                      " (SELECT date FROM document d WHERE d.journal_id = j.id ORDER BY number, version LIMIT 1),"
-                      " (SELECT date FROM document d WHERE d.journal_id = j.id ORDER BY number DESC, version LIMIT 1),"
-                      " (SELECT max(started) FROM journal_read r WHERE r.journal_id = j.id),"
-                      " (SELECT count(*) FROM journal_read r WHERE r.journal_id = j.id)"
-                      " FROM journal j ORDER BY j.fiscal_memory, j.id");
+    QSqlQuery q = run(
+        "SELECT j.id AS id, j.fiscal_memory AS fiscal_memory, j.client AS client, j.init_date AS init_date,"
+        " j.init_time AS init_time, j.line_width AS line_width, {j.simulated} AS simulated,"
+        " (SELECT count(DISTINCT number) FROM document d WHERE d.journal_id = j.id) AS documents,"
+        " (SELECT min(number) FROM document d WHERE d.journal_id = j.id) AS first_number,"
+        " (SELECT max(number) FROM document d WHERE d.journal_id = j.id) AS last_number,"
+        " (SELECT date FROM document d WHERE d.journal_id = j.id ORDER BY number, version LIMIT 1) AS first_date,"
+        " (SELECT date FROM document d WHERE d.journal_id = j.id ORDER BY number DESC, version LIMIT 1) AS last_date,"
+        " (SELECT max(started) FROM journal_read r WHERE r.journal_id = j.id) AS last_read,"
+        " (SELECT count(*) FROM journal_read r WHERE r.journal_id = j.id) AS reads"
+        " FROM journal j ORDER BY j.fiscal_memory, j.id");
+    const ArchiveColumns column(q);
+    const int id = column("id"), fiscal = column("fiscal_memory"), client = column("client"),
+              initDate = column("init_date"), initTime = column("init_time"), width = column("line_width"),
+              simulated = column("simulated"), documents = column("documents"), first = column("first_number"),
+              last = column("last_number"), firstDate = column("first_date"), lastDate = column("last_date"),
+              lastRead = column("last_read"), reads = column("reads");
     while (q.next()) {
         ArchiveJournalSummary s;
-        s.id = q.value(0).toLongLong();
-        s.journal.fiscalMemory = q.value(1).toString();
-        s.journal.client = q.value(2).toString();
-        s.journal.initDate = q.value(3).toString();
-        s.journal.initTime = q.value(4).toString();
-        s.journal.lineWidth = q.value(5).toInt();
-        s.journal.simulated = q.value(6).toInt() != 0;
-        s.documents = q.value(7).toLongLong();
-        s.firstNumber = q.value(8).isNull() ? -1 : q.value(8).toLongLong();
-        s.lastNumber = q.value(9).isNull() ? -1 : q.value(9).toLongLong();
-        s.firstDate = q.value(10).toString();
-        s.lastDate = q.value(11).toString();
-        s.lastRead = q.value(12).toString();
-        s.reads = q.value(13).toLongLong();
+        s.id = q.value(id).toLongLong();
+        s.journal.fiscalMemory = q.value(fiscal).toString();
+        s.journal.client = q.value(client).toString();
+        s.journal.initDate = q.value(initDate).toString();
+        s.journal.initTime = q.value(initTime).toString();
+        s.journal.lineWidth = q.value(width).toInt();
+        s.journal.simulated = q.value(simulated).toInt() != 0;
+        s.documents = q.value(documents).toLongLong();
+        s.firstNumber = q.value(first).isNull() ? -1 : q.value(first).toLongLong();
+        s.lastNumber = q.value(last).isNull() ? -1 : q.value(last).toLongLong();
+        s.firstDate = q.value(firstDate).toString();
+        s.lastDate = q.value(lastDate).toString();
+        s.lastRead = q.value(lastRead).toString();
+        s.reads = q.value(reads).toLongLong();
         out << s;
     }
     return out;
@@ -78,49 +86,63 @@ void ArchiveDatabase::forEachDocument(qint64 journalId, qint64 from, qint64 to, 
     open();
     const char *const everyVersion =
         "SELECT d.id, d.number, d.version, d.date_word, d.time_word, d.type, d.line_count, d.lines, d.sha256,"
-        " d.date, d.time, d.read_id, r.journal_id, {r.hash_scheme}, {r.journal_digest}"
+        " d.date, d.time, d.read_id, r.journal_id AS read_journal_id, {r.hash_scheme} AS hash_scheme,"
+        " {r.journal_digest} AS journal_digest"
         " FROM document d LEFT JOIN journal_read r ON r.id = d.read_id"
         " WHERE d.journal_id = ? AND d.number BETWEEN ? AND ? ORDER BY d.number, d.version";
     const char *const latest =
         "SELECT d.id, d.number, d.version, d.date_word, d.time_word, d.type, d.line_count, d.lines, d.sha256,"
-        " d.date, d.time, d.read_id, r.journal_id, {r.hash_scheme}, {r.journal_digest}"
+        " d.date, d.time, d.read_id, r.journal_id AS read_journal_id, {r.hash_scheme} AS hash_scheme,"
+        " {r.journal_digest} AS journal_digest"
         " FROM document d LEFT JOIN journal_read r ON r.id = d.read_id"
         " WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
         " AND d.version = (SELECT max(version) FROM document e WHERE e.journal_id = d.journal_id"
         " AND e.number = d.number) ORDER BY d.number";
     QSqlQuery documents = run(latestOnly ? latest : everyVersion, {journalId, from, to});
     // The service lines beside them, in the same order: both are walked once.
-    QSqlQuery service = run("SELECT d.number, d.version, s.bytes FROM service_line s JOIN document d"
+    QSqlQuery service = run("SELECT d.number AS number, d.version AS version, s.bytes AS bytes"
+                            " FROM service_line s JOIN document d"
                             " ON d.id = s.document_id WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
                             " ORDER BY d.number, d.version, s.position",
                             {journalId, from, to});
+    const ArchiveColumns column(documents);
+    const int id = column("id"), number = column("number"), version = column("version"), dateWord = column("date_word"),
+              timeWord = column("time_word"), type = column("type"), lineCount = column("line_count"),
+              lines = column("lines"), sha256 = column("sha256"), date = column("date"), time = column("time"),
+              readId = column("read_id"), readJournalId = column("read_journal_id"), scheme = column("hash_scheme"),
+              digest = column("journal_digest");
+    const ArchiveColumns serviceColumn(service);
+    const int serviceNumber = serviceColumn("number"), serviceVersion = serviceColumn("version"),
+              serviceBytes = serviceColumn("bytes");
     bool serviceRow = service.next();
     DocumentRow row;
     while (documents.next()) {
-        row.id = documents.value(0).toLongLong();
-        row.number = documents.value(1).toLongLong();
-        row.version = documents.value(2).toLongLong();
-        row.dateWord = quint16(documents.value(3).toInt());
-        row.timeWord = quint16(documents.value(4).toInt());
-        row.type = quint8(documents.value(5).toInt());
-        row.lineCount = documents.value(6).toLongLong();
-        row.lines = documents.value(7).toByteArray();
-        row.sha256 = documents.value(8).toByteArray();
-        row.date = documents.value(9);
-        row.time = documents.value(10);
-        row.readId = documents.value(11).toLongLong();
-        row.readJournalId =
-            documents.value(12).isNull() ? std::nullopt : std::optional<qint64>(documents.value(12).toLongLong());
-        row.scheme = documents.value(13).isNull() ? ArchiveHashes::FirstScheme : documents.value(13).toInt();
-        row.readJournalDigest = documents.value(14).toString();
+        row.id = documents.value(id).toLongLong();
+        row.number = documents.value(number).toLongLong();
+        row.version = documents.value(version).toLongLong();
+        row.dateWord = quint16(documents.value(dateWord).toInt());
+        row.timeWord = quint16(documents.value(timeWord).toInt());
+        row.type = quint8(documents.value(type).toInt());
+        row.lineCount = documents.value(lineCount).toLongLong();
+        row.lines = documents.value(lines).toByteArray();
+        row.sha256 = documents.value(sha256).toByteArray();
+        row.date = documents.value(date);
+        row.time = documents.value(time);
+        row.readId = documents.value(readId).toLongLong();
+        row.readJournalId = documents.value(readJournalId).isNull()
+                                ? std::nullopt
+                                : std::optional<qint64>(documents.value(readJournalId).toLongLong());
+        row.scheme = documents.value(scheme).isNull() ? ArchiveHashes::FirstScheme : documents.value(scheme).toInt();
+        row.readJournalDigest = documents.value(digest).toString();
         row.service.clear();
         const std::pair<qint64, qint64> key{row.number, row.version};
         while (serviceRow) {
-            const std::pair<qint64, qint64> at{service.value(0).toLongLong(), service.value(1).toLongLong()};
+            const std::pair<qint64, qint64> at{service.value(serviceNumber).toLongLong(),
+                                               service.value(serviceVersion).toLongLong()};
             if (at > key)
                 break;
             if (at == key)
-                row.service << service.value(2).toByteArray();
+                row.service << service.value(serviceBytes).toByteArray();
             serviceRow = service.next();
         }
         if (!visit(row))
@@ -133,31 +155,38 @@ void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
 {
     open();
     QSqlQuery reads = run("SELECT id, started, ended, mode, range_from, range_to, outcome, reason, documents, lines,"
-                          " program_version, hash, {journal_read.hash_scheme}, {journal_read.journal_digest}"
+                          " program_version, hash, {journal_read.hash_scheme} AS hash_scheme,"
+                          " {journal_read.journal_digest} AS journal_digest"
                           " FROM journal_read WHERE journal_id = ? ORDER BY id",
                           {journal.id});
+    const ArchiveColumns column(reads);
+    const int id = column("id"), started = column("started"), ended = column("ended"), mode = column("mode"),
+              from = column("range_from"), to = column("range_to"), outcome = column("outcome"),
+              reason = column("reason"), documents = column("documents"), lines = column("lines"),
+              programVersion = column("program_version"), hash = column("hash"), scheme = column("hash_scheme"),
+              digest = column("journal_digest");
     while (reads.next()) {
         ReadRow r;
-        r.id = reads.value(0).toLongLong();
+        r.id = reads.value(id).toLongLong();
         r.record.fiscalMemory = journal.journal.fiscalMemory;
         r.record.initDate = journal.journal.initDate;
         r.record.initTime = journal.journal.initTime;
-        r.record.started = reads.value(1).toString();
-        r.record.ended = reads.value(2).toString();
-        r.record.mode = reads.value(3).toString();
-        r.record.from = reads.value(4).toString();
-        r.record.to = reads.value(5).toString();
-        r.record.outcome = reads.value(6).toString();
-        r.record.reason = reads.value(7).toString();
-        r.record.documents = reads.value(8).toLongLong();
-        r.record.lines = reads.value(9).toLongLong();
-        r.record.programVersion = reads.value(10).toString();
-        r.hash = reads.value(11);
-        r.record.scheme = reads.value(12).toInt();
-        r.record.journalDigest = reads.value(13).toString();
+        r.record.started = reads.value(started).toString();
+        r.record.ended = reads.value(ended).toString();
+        r.record.mode = reads.value(mode).toString();
+        r.record.from = reads.value(from).toString();
+        r.record.to = reads.value(to).toString();
+        r.record.outcome = reads.value(outcome).toString();
+        r.record.reason = reads.value(reason).toString();
+        r.record.documents = reads.value(documents).toLongLong();
+        r.record.lines = reads.value(lines).toLongLong();
+        r.record.programVersion = reads.value(programVersion).toString();
+        r.hash = reads.value(hash);
+        r.record.scheme = reads.value(scheme).toInt();
+        r.record.journalDigest = reads.value(digest).toString();
         // A field emptied outside the program is null: it reads as the text it was.
-        r.ended = !reads.value(2).isNull();
-        r.hasOutcome = !reads.value(6).isNull() && !reads.value(6).toString().isEmpty();
+        r.ended = !reads.value(ended).isNull();
+        r.hasOutcome = !reads.value(outcome).isNull() && !reads.value(outcome).toString().isEmpty();
         visit(r);
     }
 }
@@ -170,8 +199,10 @@ void ArchiveDatabase::forEachHashOfRead(const ReadRow &read, qint64 journalId,
             ? run("SELECT number, sha256 FROM document WHERE read_id = ? ORDER BY number, version", {read.id})
             : run("SELECT number, sha256 FROM document WHERE journal_id = ? AND read_id = ? ORDER BY number, version",
                   {journalId, read.id});
+    const ArchiveColumns column(documents);
+    const int number = column("number"), sha256 = column("sha256");
     while (documents.next())
-        visit(documents.value(0).toLongLong(), documents.value(1).toByteArray());
+        visit(documents.value(number).toLongLong(), documents.value(sha256).toByteArray());
 }
 
 QList<qint64> ArchiveDatabase::readsGoneWithDocumentsLeft(qint64 journalId)
@@ -195,12 +226,13 @@ std::optional<std::pair<qint64, qint64>> ArchiveDatabase::numbersBetween(const A
                                                                          quint32 fromKey, quint32 toKey)
 {
     open();
-    QSqlQuery q = run("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND version = 1"
-                      " AND (CAST(date_word AS BIGINT) * 65536 + time_word) BETWEEN ? AND ?",
+    QSqlQuery q = run("SELECT min(number) AS first, max(number) AS last FROM document WHERE journal_id = ?"
+                      " AND version = 1 AND (CAST(date_word AS BIGINT) * 65536 + time_word) BETWEEN ? AND ?",
                       {journal.id, qint64(fromKey), qint64(toKey)});
-    if (!q.next() || q.value(0).isNull())
+    const ArchiveColumns column(q);
+    if (!q.next() || q.value(column("first")).isNull())
         return std::nullopt;
-    return std::pair{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return std::pair{q.value(column("first")).toLongLong(), q.value(column("last")).toLongLong()};
 }
 
 QList<QByteArray> ArchiveDatabase::versionsOf(const ArchiveJournalSummary &journal, qint64 number)
@@ -226,9 +258,12 @@ bool ArchiveDatabase::holdsContent(const ArchivedJournal &journal, qint64 number
         return false;
     const QString digest = ArchiveHashes::JournalDigest(journal);
     QSqlQuery q = run("SELECT sha256, version FROM document WHERE journal_id = ? AND number = ?", {*id, number});
+    const ArchiveColumns column(q);
+    const int sha256 = column("sha256"), version = column("version");
     while (q.next()) {
-        const QByteArray hash = q.value(0).toByteArray();
-        if (hash == contentHash || hash == ArchiveHashes::DocumentHash(digest, q.value(1).toLongLong(), contentHash))
+        const QByteArray hash = q.value(sha256).toByteArray();
+        if (hash == contentHash
+            || hash == ArchiveHashes::DocumentHash(digest, q.value(version).toLongLong(), contentHash))
             return true;
     }
     return false;

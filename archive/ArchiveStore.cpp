@@ -111,13 +111,14 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
                             {m_journalId});
         if (!row.next())
             fail(QStringLiteral("the journal's row is missing"));
+        const ArchiveColumns column(row);
         ArchivedJournal held;
-        held.fiscalMemory = row.value(0).toString();
-        held.client = row.value(1).toString();
-        held.initDate = row.value(2).toString();
-        held.initTime = row.value(3).toString();
-        held.lineWidth = row.value(4).toInt();
-        held.simulated = row.value(5).toInt() != 0;
+        held.fiscalMemory = row.value(column("fiscal_memory")).toString();
+        held.client = row.value(column("client")).toString();
+        held.initDate = row.value(column("init_date")).toString();
+        held.initTime = row.value(column("init_time")).toString();
+        held.lineWidth = row.value(column("line_width")).toInt();
+        held.simulated = row.value(column("simulated")).toInt() != 0;
         row = QSqlQuery();
         // A simulated journal is never taken for the fiscal one of the same
         // identity, nor the other way round.
@@ -246,8 +247,10 @@ void ArchiveDatabase::insertFresh(std::vector<std::pair<ArchivedDocument, QByteA
     QHash<qint64, qint64> inserted;
     {
         QSqlQuery insert = run(sql.toUtf8().constData());
+        const ArchiveColumns column(insert);
+        const int number = column("number"), id = column("id");
         while (insert.next())
-            inserted.insert(insert.value(0).toLongLong(), insert.value(1).toLongLong());
+            inserted.insert(insert.value(number).toLongLong(), insert.value(id).toLongLong());
     }
     QString serviceSql = QStringLiteral("INSERT INTO service_line (document_id, position, bytes) VALUES ");
     QVariantList service;
@@ -296,18 +299,20 @@ bool ArchiveDatabase::insertVersion(const ArchivedDocument &document, qint64 ver
 void ArchiveDatabase::storeBesideKept(const ArchivedDocument &document, const QByteArray &contentHash)
 {
     // The copies kept, first to last: one of the same content means nothing new.
-    QSqlQuery &kept = prepared(m_kept, "SELECT d.sha256, d.version, d.read_id, {r.hash_scheme} FROM document d"
-                                       " LEFT JOIN journal_read r ON r.id = d.read_id"
+    QSqlQuery &kept = prepared(m_kept, "SELECT d.sha256 AS sha256, d.version AS version, d.read_id AS read_id"
+                                       " FROM document d"
                                        " WHERE d.journal_id = ? AND d.number = ? ORDER BY d.version");
     exec(kept, {m_journalId, qint64(document.number)});
+    const ArchiveColumns column(kept);
+    const int sha256 = column("sha256"), versionColumn = column("version"), readId = column("read_id");
     qint64 version = 0, firstReadId = -1;
     bool same = false;
     while (kept.next()) {
-        const qint64 v = kept.value(1).toLongLong();
-        const QByteArray hash = kept.value(0).toByteArray();
+        const qint64 v = kept.value(versionColumn).toLongLong();
+        const QByteArray hash = kept.value(sha256).toByteArray();
         same = same || hash == contentHash || hash == ArchiveHashes::DocumentHash(m_read.journalDigest, v, contentHash);
         if (version == 0)
-            firstReadId = kept.value(2).toLongLong();
+            firstReadId = kept.value(readId).toLongLong();
         version = v;
     }
     kept.finish();
