@@ -89,7 +89,8 @@ QString For(const char *statement, bool server)
 // time: the first takes this lock for its transaction.
 constexpr qint64 SchemaLock = 0x656a6f75726e61; // "ejourna"
 
-QString tr(const char *text)
+// The archive's messages are the program's, whichever class says them.
+QString Said(const char *text)
 {
     return QCoreApplication::translate("ejournal", text);
 }
@@ -140,10 +141,10 @@ void ArchiveSchema::recognise()
     bool hasTables = false, foreign = false;
     const int version = fileVersion(&hasTables, &foreign);
     if (foreign)
-        m_db.fail(tr("it is not an archive of this program (an SQLite database of other tables); it was left "
+        m_db.fail(Said("it is not an archive of this program (an SQLite database of other tables); it was left "
                      "as it is"));
     if (version > Version)
-        m_db.fail(tr("it was made by a newer version of the program"));
+        m_db.fail(Said("it was made by a newer version of the program"));
     m_db.m_schema = version;
 }
 
@@ -188,7 +189,7 @@ void ArchiveSchema::prepareServer()
         QSqlQuery version = m_db.run("SELECT max(version) FROM ejournal_schema");
         m_db.m_schema = version.next() ? version.value(0).toInt() : 0;
         if (m_db.m_schema > Version)
-            m_db.fail(tr("it was made by a newer version of the program"));
+            m_db.fail(Said("it was made by a newer version of the program"));
         return;
     }
     m_db.begin();
@@ -199,7 +200,7 @@ void ArchiveSchema::prepareServer()
         const int found = version.next() ? version.value(0).toInt() : 0;
         version = QSqlQuery();
         if (found > Version)
-            m_db.fail(tr("it was made by a newer version of the program"));
+            m_db.fail(Said("it was made by a newer version of the program"));
         if (found == 0)
             create(true);
         else if (found < Version)

@@ -28,7 +28,8 @@ QString NowUtc()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
-QString tr(const char *text)
+// The archive's messages are the program's, whichever class says them.
+QString Said(const char *text)
 {
     return QCoreApplication::translate("ejournal", text);
 }
@@ -86,7 +87,7 @@ qint64 ArchiveDatabase::missingOf(const ArchivedJournal &journal, qint64 stored)
 void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRead &read)
 {
     if (m_access == Access::ReadOnly)
-        fail(tr("it was opened only to be read"));
+        fail(Said("it was opened only to be read"));
     open();
     begin();
     try {
@@ -123,10 +124,10 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
         // A simulated journal is never taken for the fiscal one of the same
         // identity, nor the other way round.
         if (held.simulated != journal.simulated)
-            fail(held.simulated ? tr("it holds a simulated journal %1 of the same identity; the device's journal "
+            fail(held.simulated ? Said("it holds a simulated journal %1 of the same identity; the device's journal "
                                      "is not mixed with it")
                                       .arg(journal.fiscalMemory)
-                                : tr("it holds the fiscal journal %1 of the same identity; a simulated journal is "
+                                : Said("it holds the fiscal journal %1 of the same identity; a simulated journal is "
                                      "not mixed with it")
                                       .arg(journal.fiscalMemory));
         m_read = {};
@@ -285,7 +286,7 @@ bool ArchiveDatabase::insertVersion(const ArchivedDocument &document, qint64 ver
         insert.finish();
         if (mayExist)
             return false;
-        fail(tr("version %1 of document %2 is there already").arg(version).arg(document.number));
+        fail(Said("version %1 of document %2 is there already").arg(version).arg(document.number));
     }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
@@ -326,7 +327,7 @@ void ArchiveDatabase::storeBesideKept(const ArchivedDocument &document, const QB
                                            .toLocalTime()
                                            .toString(QStringLiteral("yyyy-MM-dd"))
                                      : QString();
-    m_notices << tr("Document %1 differs from the copy read on %2").arg(document.number).arg(day);
+    m_notices << Said("Document %1 differs from the copy read on %2").arg(document.number).arg(day);
 }
 
 void ArchiveDatabase::endRead(const ArchivedReadEnd &end)

@@ -113,6 +113,38 @@
         <source>, %1 to %2, %3 to %4</source>
         <translation>, %1 do %2, %3 do %4</translation>
     </message>
+    <message>
+        <source>document %1 is kept twice with the same content (version %2 repeats an earlier one)</source>
+        <translation>dokument %1 je sačuvan dvaput s istim sadržajem (verzija %2 ponavlja raniju)</translation>
+    </message>
+    <message>
+        <source>document %1 (version %2) was read from another journal (%3), not this one: the archive was changed outside the program</source>
+        <translation>dokument %1 (verzija %2) pročitan je iz drugog žurnala (%3), ne iz ovog: arhiva je mijenjana izvan programa</translation>
+    </message>
+    <message>
+        <source>the journal's own fields (client, initialisation, line width or simulated mark) are not those its reads recorded: the archive was changed outside the program</source>
+        <translation>vlastita polja žurnala (klijent, inicijalizacija, širina linije ili oznaka simulacije) nisu ona koja su njegova čitanja zapisala: arhiva je mijenjana izvan programa</translation>
+    </message>
+    <message>
+        <source>the journal's line width says %1 characters, but its documents were read %2 characters wide</source>
+        <translation>širina linije žurnala je %1 znakova, ali su njegovi dokumenti pročitani sa %2 znakova</translation>
+    </message>
+    <message>
+        <source> (it covers %1 documents, %2 to %3)</source>
+        <translation> (obuhvata %1 dokumenata, od %2 do %3)</translation>
+    </message>
+    <message>
+        <source>read %1 of %2 ended, but its hash is gone: the archive was changed outside the program</source>
+        <translation>čitanje %1 od %2 je završeno, ali njegovog heša nema: arhiva je mijenjana izvan programa</translation>
+    </message>
+    <message>
+        <source>the journal has no reads: they were deleted outside the program</source>
+        <translation>žurnal nema čitanja: obrisana su izvan programa</translation>
+    </message>
+    <message>
+        <source>the journal holds no documents, though its reads handed %1 over: they were deleted outside the program</source>
+        <translation>žurnal nema dokumenata, iako su njegova čitanja predala %1: obrisani su izvan programa</translation>
+    </message>
 </context>
 <context>
     <name>ResultView</name>
@@ -417,6 +449,14 @@
     <message>
         <source>The workbook was saved as "%1".</source>
         <translation>Radna sveska je sačuvana kao "%1".</translation>
+    </message>
+    <message>
+        <source>%1 from the archive (simulated journal)</source>
+        <translation>%1 iz arhive (simulirani žurnal)</translation>
+    </message>
+    <message>
+        <source>left out, changed outside the program: %1</source>
+        <translation>izostavljeno, mijenjano izvan programa: %1</translation>
     </message>
 </context>
 <context>
@@ -874,14 +914,6 @@
         <translation>Qt-ov SQLite drajver (libqt6sql6-sqlite) nije instaliran</translation>
     </message>
     <message>
-        <source>it was made by a newer version of the program</source>
-        <translation>napravila ju je novija verzija programa</translation>
-    </message>
-    <message>
-        <source>Document %1 differs from the copy read on %2</source>
-        <translation>Dokument %1 se razlikuje od kopije pročitane %2</translation>
-    </message>
-    <message>
         <source>Nothing new since the last read.</source>
         <translation>Ništa novo od zadnjeg čitanja.</translation>
     </message>
@@ -896,6 +928,46 @@
     <message>
         <source>The archive does not hold documents %1.</source>
         <translation>Arhiva ne sadrži dokumente %1.</translation>
+    </message>
+    <message>
+        <source>the connection to it was lost</source>
+        <translation>veza s njom je izgubljena</translation>
+    </message>
+    <message>
+        <source>another program kept it busy for more than %1 seconds (%2)</source>
+        <translation>drugi program ju je držao zauzetom duže od %1 sekundi (%2)</translation>
+    </message>
+    <message>
+        <source>the PostgreSQL driver of Qt (libqt6sql6-psql) is not installed</source>
+        <translation>Qt-ov PostgreSQL drajver (libqt6sql6-psql) nije instaliran</translation>
+    </message>
+    <message>
+        <source>it is not a PostgreSQL address (postgresql://USER@HOST[:PORT]/DATABASE)</source>
+        <translation>to nije PostgreSQL adresa (postgresql://KORISNIK@RAČUNAR[:PORT]/BAZA)</translation>
+    </message>
+    <message>
+        <source>A password is never given on the command line: PostgreSQL takes it from PGPASSWORD or ~/.pgpass.</source>
+        <translation>Lozinka se nikad ne daje u komandnoj liniji: PostgreSQL je uzima iz PGPASSWORD ili ~/.pgpass.</translation>
+    </message>
+    <message>
+        <source>"%1" is not a setting the archive takes</source>
+        <translation>"%1" nije postavka koju arhiva prima</translation>
+    </message>
+    <message>
+        <source>The archive's address names no database: postgresql://USER@HOST[:PORT]/DATABASE</source>
+        <translation>Adresa arhive ne navodi bazu: postgresql://KORISNIK@RAČUNAR[:PORT]/BAZA</translation>
+    </message>
+    <message>
+        <source>Documents %1 of %2 do not match their hashes in %3: they were not copied.</source>
+        <translation>Dokumenti %1 žurnala %2 ne odgovaraju svojim hešovima u %3: nisu kopirani.</translation>
+    </message>
+    <message>
+        <source>Documents %1 do not match their hashes: they were changed outside the program and are left out.</source>
+        <translation>Dokumenti %1 ne odgovaraju svojim hešovima: mijenjani su izvan programa i izostavljeni su.</translation>
+    </message>
+    <message>
+        <source>simulated journal</source>
+        <translation>simulirani žurnal</translation>
     </message>
 </context>
 </TS>

@@ -268,6 +268,57 @@ BS = {
     ('TMainForm', 'Excel workbooks (*.xlsx);;All files (*.*)'): 'Excel radne sveske (*.xlsx);;Sve datoteke (*.*)',
     ('TMainForm', 'The workbook was saved as "%1".'): 'Radna sveska je sačuvana kao "%1".',
     ('JournalCheck', ', %1 to %2, %3 to %4'): ', %1 do %2, %3 do %4',
+    # The archive as a record.
+    ('ejournal', 'it was opened only to be read'): 'otvorena je samo za čitanje',
+    ('ejournal', "it holds a simulated journal %1 of the same identity; the device's journal is not mixed with it"):
+        'sadrži simulirani žurnal %1 istog identiteta; žurnal uređaja se s njim ne miješa',
+    ('ejournal', 'it holds the fiscal journal %1 of the same identity; a simulated journal is not mixed with it'):
+        'sadrži fiskalni žurnal %1 istog identiteta; simulirani žurnal se s njim ne miješa',
+    ('ejournal', 'version %1 of document %2 is there already'): 'verzija %1 dokumenta %2 već postoji',
+    ('ejournal', 'it is not an archive of this program (an SQLite database of other tables); it was left as it is'):
+        'to nije arhiva ovog programa (SQLite baza s drugim tabelama); ostavljena je kakva jeste',
+    ('ejournal', 'it was made by a newer version of the program'): 'napravila ju je novija verzija programa',
+    ('ejournal', 'the connection to it was lost'): 'veza s njom je izgubljena',
+    ('ejournal', 'another program kept it busy for more than %1 seconds (%2)'):
+        'drugi program ju je držao zauzetom duže od %1 sekundi (%2)',
+    ('ejournal', 'the PostgreSQL driver of Qt (libqt6sql6-psql) is not installed'):
+        'Qt-ov PostgreSQL drajver (libqt6sql6-psql) nije instaliran',
+    ('ejournal', 'the SQLite driver of Qt (libqt6sql6-sqlite) is not installed'):
+        'Qt-ov SQLite drajver (libqt6sql6-sqlite) nije instaliran',
+    ('ejournal', 'its folder cannot be made'): 'njena fascikla se ne može napraviti',
+    ('ejournal', 'it is not a PostgreSQL address (postgresql://USER@HOST[:PORT]/DATABASE)'):
+        'to nije PostgreSQL adresa (postgresql://KORISNIK@RAČUNAR[:PORT]/BAZA)',
+    ('ejournal', 'A password is never given on the command line: PostgreSQL takes it from PGPASSWORD or ~/.pgpass.'):
+        'Lozinka se nikad ne daje u komandnoj liniji: PostgreSQL je uzima iz PGPASSWORD ili ~/.pgpass.',
+    ('ejournal', '"%1" is not a setting the archive takes'): '"%1" nije postavka koju arhiva prima',
+    ('ejournal', "The archive's address names no database: postgresql://USER@HOST[:PORT]/DATABASE"):
+        'Adresa arhive ne navodi bazu: postgresql://KORISNIK@RAČUNAR[:PORT]/BAZA',
+    ('ejournal', 'Documents %1 of %2 do not match their hashes in %3: they were not copied.'):
+        'Dokumenti %1 žurnala %2 ne odgovaraju svojim hešovima u %3: nisu kopirani.',
+    ('ejournal', 'Documents %1 do not match their hashes: they were changed outside the program and are left out.'):
+        'Dokumenti %1 ne odgovaraju svojim hešovima: mijenjani su izvan programa i izostavljeni su.',
+    ('ejournal', 'simulated journal'): 'simulirani žurnal',
+    ('TMainForm', '%1 from the archive (simulated journal)'): '%1 iz arhive (simulirani žurnal)',
+    ('TMainForm', 'left out, changed outside the program: %1'): 'izostavljeno, mijenjano izvan programa: %1',
+    ('JournalCheck', 'document %1 is kept twice with the same content (version %2 repeats an earlier one)'):
+        'dokument %1 je sačuvan dvaput s istim sadržajem (verzija %2 ponavlja raniju)',
+    ('JournalCheck', 'document %1 (version %2) was read from another journal (%3), not this one: the archive was '
+                     'changed outside the program'):
+        'dokument %1 (verzija %2) pročitan je iz drugog žurnala (%3), ne iz ovog: arhiva je mijenjana izvan programa',
+    ('JournalCheck', "the journal's own fields (client, initialisation, line width or simulated mark) are not those "
+                     "its reads recorded: the archive was changed outside the program"):
+        'vlastita polja žurnala (klijent, inicijalizacija, širina linije ili oznaka simulacije) nisu ona koja su '
+        'njegova čitanja zapisala: arhiva je mijenjana izvan programa',
+    ('JournalCheck', "the journal's line width says %1 characters, but its documents were read %2 characters wide"):
+        'širina linije žurnala je %1 znakova, ali su njegovi dokumenti pročitani sa %2 znakova',
+    ('JournalCheck', ' (it covers %1 documents, %2 to %3)'): ' (obuhvata %1 dokumenata, od %2 do %3)',
+    ('JournalCheck', 'read %1 of %2 ended, but its hash is gone: the archive was changed outside the program'):
+        'čitanje %1 od %2 je završeno, ali njegovog heša nema: arhiva je mijenjana izvan programa',
+    ('JournalCheck', 'the journal has no reads: they were deleted outside the program'):
+        'žurnal nema čitanja: obrisana su izvan programa',
+    ('JournalCheck', 'the journal holds no documents, though its reads handed %1 over: they were deleted outside '
+                     'the program'):
+        'žurnal nema dokumenata, iako su njegova čitanja predala %1: obrisani su izvan programa',
 }
 
 
