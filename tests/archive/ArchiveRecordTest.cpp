@@ -2,6 +2,7 @@
 #include "tests/support/SmallFileSystem.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -67,6 +68,22 @@ TEST_F(ArchiveTest, SimulatedReadsStayOutOfTheFiscalArchiveAndAreMarkedWherever)
     // The user's data, for the user alone.
     EXPECT_EQ(Mode(data + QStringLiteral("/ejournal")), 0700);
     EXPECT_EQ(Mode(simulated), 0600);
+    QProcess running;
+    QStringList environment = QProcess::systemEnvironment();
+    environment << env;
+    running.setEnvironment(environment);
+    running.start(
+        QStringLiteral(EJOURNAL_READ_PATH),
+        Simulated(300, Args({"--sim-faults", "latency=1ms", "--all", "--directory"}) + QStringList{dir.path()}));
+    // While a read writes it: its log and shared memory, for the user alone too.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(simulated + QStringLiteral("-wal")) && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(Mode(simulated + QStringLiteral("-wal")), 0600);
+    EXPECT_EQ(Mode(simulated + QStringLiteral("-shm")), 0600);
+    ASSERT_TRUE(running.waitForFinished(60000));
+    EXPECT_EQ(running.exitCode(), 0);
 
     // Listed, checked and read back as simulated.
     const ProgramRun list = ReaderWith(env, Args({"--simulator", "--list-archive"}), dir.path());
@@ -316,9 +333,9 @@ TEST_F(ArchiveTest, AFullFileSystemUnderTheArchiveCostsTheLastReadNothing)
     EXPECT_TRUE(FileBytes(JournalFileIn(dir.path())) == journal) << "the last read's journal file was touched";
 }
 
-// Four readers (two of one journal, into two folders) and a merge, all at
+// Five readers (two of one journal, into two folders) and a merge, all at
 // once into one new archive: each waits its turn, none fails, nothing is lost.
-TEST_F(ArchiveTest, FourReadersAndAMergeIntoOneArchiveAtOnce)
+TEST_F(ArchiveTest, FiveReadersAndAMergeIntoOneArchiveAtOnce)
 {
     QTemporaryDir elsewhere;
     const QString source = elsewhere.filePath(QStringLiteral("till.sqlite"));
@@ -334,7 +351,7 @@ TEST_F(ArchiveTest, FourReadersAndAMergeIntoOneArchiveAtOnce)
         QProcess process;
     };
     std::vector<std::unique_ptr<Run>> runs;
-    for (const char *seed : {"11", "12", "13", "13"}) {
+    for (const char *seed : {"11", "12", "13", "13", "14"}) {
         auto run = std::make_unique<Run>();
         run->process.start(QStringLiteral(EJOURNAL_READ_PATH),
                            QStringList{QStringLiteral("--simulator"), QStringLiteral("--sim-seed"),
@@ -355,9 +372,9 @@ TEST_F(ArchiveTest, FourReadersAndAMergeIntoOneArchiveAtOnce)
         EXPECT_EQ(run->process.exitCode(), 0) << run->process.readAllStandardError().toStdString();
     }
     EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*), count(DISTINCT journal_id) FROM document")),
-              QStringLiteral("3300|4"));
+              QStringLiteral("3900|5"));
     EXPECT_EQ(Sql(archive, QStringLiteral("SELECT count(*) FROM journal_read WHERE outcome = 'completed'")),
-              QStringLiteral("5"));
+              QStringLiteral("6"));
     EXPECT_EQ(Sql(archive, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 

@@ -4,10 +4,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "tests/support/JournalFiles.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,18 @@ TEST_F(ServerArchive, AServerLostInTheMiddleOfAReadFailsItAndNewCompletesIt)
         << failed.err.toStdString();
     EXPECT_FALSE(failed.err.contains(QLatin1String("Done"))) << failed.err.toStdString();
     EXPECT_FALSE(failed.err.contains(QLatin1String("QSqlQuery"))) << "Qt's own warnings: " << failed.err.toStdString();
+    // The journal file, its index and the message count the same whole lines.
+    const QByteArray journal = FileBytes(JournalFileIn(dir.path()));
+    const QByteArray index = FileBytes(JournalFileIn(dir.path()).chopped(4) + QStringLiteral(".idx"));
+    ASSERT_GE(index.size(), 32);
+    qint64 indexed = 0;
+    std::memcpy(&indexed, index.constData() + 24, 8);
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("the (\\d+) lines received are kept")).match(failed.out + failed.err);
+    ASSERT_TRUE(said.hasMatch()) << failed.out.toStdString() << failed.err.toStdString();
+    EXPECT_EQ(journal.size() % 20, 0);
+    EXPECT_EQ(journal.size() / 20, indexed);
+    EXPECT_EQ(said.captured(1).toLongLong(), indexed);
 
     ASSERT_TRUE(server.start()) << server.lastOutput().toStdString();
     const int kept = sql(QStringLiteral("SELECT count(*) FROM document")).toInt();
@@ -265,6 +280,33 @@ TEST_F(ServerArchive, NoPasswordInAnyOutput)
         EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
     }
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM document")), QStringLiteral("50"));
+}
+
+// A server's archive backed up with pg_dump and restored with pg_restore
+// into another database: recognised, whole, and read into again.
+TEST_F(ServerArchive, APgDumpRestoredArchiveVerifiesAndGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(Reader(Simulated(3, 80,
+                               {QStringLiteral("--archive"), archive, QStringLiteral("--all"),
+                                QStringLiteral("--directory"), dir.path()}))
+                  .status,
+              0);
+    const QString fiscal = FiscalOf(JournalFileIn(dir.path()));
+    ASSERT_TRUE(server.dumpAndRestore(QStringLiteral("shops"), QStringLiteral("restored")))
+        << server.lastOutput().toStdString();
+    const QString restored = server.socketUrl(QStringLiteral("restored"));
+    QTemporaryDir none;
+    const ProgramRun verify = Reader({QStringLiteral("--archive"), restored, QStringLiteral("--verify"), fiscal,
+                                      QStringLiteral("--directory"), none.filePath(QStringLiteral("none"))});
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
+    const ProgramRun more = Reader(Simulated(
+        3, 100,
+        {QStringLiteral("--archive"), restored, QStringLiteral("--new"), QStringLiteral("--directory"), dir.path()}));
+    EXPECT_EQ(more.status, 0) << more.err.toStdString();
+    EXPECT_TRUE(more.out.startsWith(QLatin1String("Found 20 documents"))) << more.out.toStdString();
+    EXPECT_EQ(server.psql(QStringLiteral("restored"), QStringLiteral("SELECT count(*), sum(simulated) FROM journal")),
+              QStringLiteral("1|1"));
 }
 
 } // namespace

@@ -115,6 +115,18 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     QString lastOutput() const { return m_output; }
+    // A backup as its administrator makes one: pg_dump's custom format,
+    // then pg_restore into another database.
+    bool dumpAndRestore(const QString &from, const QString &into)
+    {
+        const QString dump = m_dir.filePath(QStringLiteral("backup.dump"));
+        const QStringList server{QStringLiteral("-h"),    socketFolder(),       QStringLiteral("-p"),
+                                 QString::number(m_port), QStringLiteral("-U"), QLatin1String(User)};
+        return tool(QStringLiteral("pg_dump"),
+                    server + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), dump, from})
+               && createDatabase(into)
+               && tool(QStringLiteral("pg_restore"), server + QStringList{QStringLiteral("-d"), into, dump});
+    }
 
     bool start()
     {
