@@ -7,7 +7,7 @@
 
 #include "BenchReader.h"
 #include "BenchSupport.h"
-#include "cli/JsonLines.h"
+#include "outputs/JsonLines.h"
 #include "simulator/SimulatedUsb.h"
 
 #include <cstdio>

@@ -1,6 +1,8 @@
 #include "ArchiveReports.h"
 
 #include "archive/ArchiveDatabase.h"
+#include "outputs/BundleCheck.h"
+#include "outputs/BundleSigning.h"
 #include "archive/ArchiveLocation.h"
 #include "archive/ArchivedResult.h"
 #include "archive/ArchiveMerge.h"
@@ -8,10 +10,11 @@
 #include "journal/DocumentIndex.h"
 #include "journal/FileNaming.h"
 #include "journal/JournalFile.h"
-#include "JsonLines.h"
+#include "outputs/JsonLines.h"
 #include "ReaderOutputs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ArchiveReports {
@@ -104,11 +107,12 @@ int List(const QString &archive, bool json, std::FILE *out)
     return Flush(out);
 }
 
-int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, bool json, std::FILE *out)
+int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, const QString &against,
+           bool json, std::FILE *out)
 {
     if (!Exists(archive))
         return ExitFailed;
-    bool found = false, whole = true;
+    bool found = false, whole = true, heldToBundle = false;
     try {
         ArchiveDatabase database(archive, QString(), ArchiveDatabase::Access::ReadOnly);
         for (const ArchiveJournalSummary &s : database.journals()) {
@@ -117,7 +121,15 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
             found = true;
             const ArchiveCheck c = JournalCheck::Check(database, s);
             const JournalFileCheck file = JournalCheck::CheckJournalFile(database, s, folder);
-            whole = whole && JournalCheck::Whole(c, file);
+            // Held to what was handed over: only the journal the bundle is of.
+            QStringList handedOver;
+            if (!against.isEmpty()) {
+                if (const auto held = CheckArchiveAgainst(database, s, against)) {
+                    handedOver = *held;
+                    heldToBundle = true;
+                }
+            }
+            whole = whole && JournalCheck::Whole(c, file) && handedOver.isEmpty();
             if (json) {
                 QByteArray o = "{";
                 AppendSummary(o, s);
@@ -171,11 +183,25 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
                     list("journal_file_not_held", file.notHeld);
                     list("journal_file_differing", file.differing);
                 }
-                o += JournalCheck::Whole(c, file) ? ",\"whole\":true}\n" : ",\"whole\":false}\n";
+                if (!against.isEmpty()) {
+                    o += ",\"against\":[";
+                    for (qsizetype i = 0; i < handedOver.size(); ++i) {
+                        o += i ? "," : "";
+                        AppendJsonString(o, handedOver[i].toUtf8());
+                    }
+                    o += ']';
+                }
+                o +=
+                    JournalCheck::Whole(c, file) && handedOver.isEmpty() ? ",\"whole\":true}\n" : ",\"whole\":false}\n";
                 std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
                 continue;
             }
-            const QStringList lines = JournalCheck::ReportLines(c, file);
+            QStringList lines = JournalCheck::ReportLines(c, file);
+            if (!handedOver.isEmpty()) {
+                for (const QString &line : handedOver)
+                    lines.insert(lines.size() - 1, line);
+                lines.last() = QStringLiteral("The journal is not whole.");
+            }
             std::fprintf(out, "%s\n", lines.join(QLatin1Char('\n')).toLocal8Bit().constData());
         }
     } catch (const JournalFileError &e) {
@@ -185,6 +211,10 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
     if (!found) {
         Error(QStringLiteral("The archive holds no journal %1.").arg(fiscalMemory));
         return ExitBadArguments;
+    }
+    if (!against.isEmpty() && !heldToBundle) {
+        Error(QStringLiteral("%1 is not a bundle of a journal %2 this archive holds.").arg(against, fiscalMemory));
+        whole = false;
     }
     if (const int status = Flush(out))
         return status;
@@ -235,8 +265,10 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         }
         if (const int status = Flush(out))
             return status;
-        if (!WriteRequestedOutputs(OutputSource{result.journal, documents, result.serviceLines, result.title},
-                                   documents.error(), options, Error))
+        const BundleEvidence evidence = EvidenceFor(options, archive, journal->journal);
+        if (!WriteRequestedOutputs(
+                OutputSource{result.journal, documents, result.serviceLines, result.title, &evidence},
+                documents.error(), options, Error))
             return ExitFailed;
         if (partial)
             return ExitFound;
@@ -247,6 +279,87 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         return ExitFailed;
     }
     return ExitDone;
+}
+
+int SigningKeyInfo(const QString &keyPath, std::FILE *out)
+{
+    const QString path = keyPath.isEmpty() ? BundleSigning::DefaultKeyPath() : keyPath;
+    try {
+        const BundleSigning::PublicKey key =
+            keyPath.isEmpty() ? BundleSigning::LoadOrCreate(path) : BundleSigning::Load(path);
+        std::fprintf(out, "SHA256:%s  %s\n", key.fingerprint.toLatin1().constData(), path.toLocal8Bit().constData());
+    } catch (const JournalFileError &e) {
+        Error(e.message());
+        return ExitFailed;
+    }
+    return Flush(out);
+}
+
+int VerifyBundle(const QString &bundle, const QString &previous, const QString &trustedKey, bool json, std::FILE *out)
+{
+    QByteArray trusted;
+    if (!trustedKey.isEmpty()) {
+        QFile key(trustedKey);
+        if (!key.open(QIODevice::ReadOnly)) {
+            Error(QStringLiteral("The trusted key \"%1\" cannot be read: %2").arg(trustedKey, key.errorString()));
+            return ExitBadArguments;
+        }
+        trusted = key.readAll();
+        if (BundleSigning::FingerprintOf(trusted).isEmpty()) {
+            Error(QStringLiteral("The trusted key \"%1\" is not a public key in PEM.").arg(trustedKey));
+            return ExitBadArguments;
+        }
+    }
+    BundleReport report;
+    try {
+        report = ::VerifyBundle(bundle, previous, trusted);
+    } catch (const JournalFileError &e) {
+        Error(e.message());
+        return ExitFound;
+    }
+    if (json) {
+        QByteArray o = "{";
+        AppendField(o, "bundle", bundle);
+        AppendField(o, "fiscal_memory", report.fiscalMemory);
+        AppendField(o, "client", report.client);
+        AppendField(o, "initialised", report.initialised);
+        o += report.simulated ? ",\"simulated\":true" : ",\"simulated\":false";
+        AppendNumber(o, "first_number", report.first);
+        AppendNumber(o, "last_number", report.last);
+        AppendNumber(o, "documents", report.documents);
+        AppendField(o, "head", report.head);
+        AppendField(o, "previous_head", report.previousHead);
+        AppendField(o, "key_fingerprint", QStringLiteral("SHA256:") + report.fingerprint);
+        if (report.trusted >= 0)
+            o += report.trusted ? ",\"trusted_key\":true" : ",\"trusted_key\":false";
+        o += ",\"findings\":[";
+        for (qsizetype i = 0; i < report.findings.size(); ++i) {
+            o += i ? "," : "";
+            AppendJsonString(o, report.findings[i].toUtf8());
+        }
+        o += report.whole() ? "],\"whole\":true}\n" : "],\"whole\":false}\n";
+        std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
+    } else {
+        QStringList lines;
+        lines << QStringLiteral("%1  client %2  initialised %3  documents %4 to %5 (%6)%7")
+                     .arg(report.fiscalMemory, report.client, report.initialised)
+                     .arg(report.first)
+                     .arg(report.last)
+                     .arg(report.documents)
+                     .arg(report.simulated ? QStringLiteral("  (simulated journal)") : QString());
+        lines << QStringLiteral("chain head %1").arg(report.head);
+        lines << QStringLiteral("signed with the key SHA256:%1%2")
+                     .arg(report.fingerprint, report.trusted == 1 ? QStringLiteral(", the trusted one")
+                                              : report.trusted == 0
+                                                  ? QStringLiteral(", NOT the trusted one")
+                                                  : QStringLiteral("; compare it with the one the shop gave"));
+        lines << report.findings;
+        lines << (report.whole() ? QStringLiteral("The bundle holds.") : QStringLiteral("The bundle does not hold."));
+        std::fprintf(out, "%s\n", lines.join(QLatin1Char('\n')).toLocal8Bit().constData());
+    }
+    if (const int status = Flush(out))
+        return status;
+    return report.whole() ? ExitDone : ExitFound;
 }
 
 int Merge(const QString &archive, const QString &source, bool quiet, std::FILE *out)

@@ -16,7 +16,18 @@ int List(const QString &archive, bool json, std::FILE *out);
 
 // Checks the journals of fiscalMemory: 0 when whole, 5 when anything was
 // found, 2 when the archive holds no such journal, 3 when it cannot be read.
-int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, bool json, std::FILE *out);
+// With against (a bundle handed over): also that the archive still holds
+// what it handed over, and its chain still passes through its head.
+int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, const QString &against,
+           bool json, std::FILE *out);
+
+// The fingerprint of the key bundles are signed with, and where it is; the
+// user's own key is made on first use.
+int SigningKeyInfo(const QString &keyPath, std::FILE *out);
+
+// Checks a bundle: 0 when everything holds, 5 when anything does not
+// (named), 2 when the trusted key cannot be read.
+int VerifyBundle(const QString &bundle, const QString &previous, const QString &trustedKey, bool json, std::FILE *out);
 
 // A read of the archive instead of the device: the same files (journal
 // file, index, decoded file) and the same output as the device read that

@@ -1,6 +1,6 @@
 #include "HeadlessReader.h"
 
-#include "JsonLines.h"
+#include "outputs/JsonLines.h"
 #include "ReaderOutputs.h"
 
 #include "protocol/CodecErrors.h"
@@ -56,10 +56,13 @@ public:
     {}
     bool writeRequestedOutputs(const SearchState &state, const QList<QByteArray> &serviceLines) override
     {
-        return WriteRequestedOutputs(OutputSource{state.journal, state.documents, serviceLines, state.Title},
-                                     state.documentsError, m_options,
-                                     [this](const QString &e) { m_messages.messageBox(MessagePort::Box::Error, e); });
+        return WriteRequestedOutputs(
+            OutputSource{state.journal, state.documents, serviceLines, state.Title, evidence ? &*evidence : nullptr},
+            state.documentsError, m_options,
+            [this](const QString &e) { m_messages.messageBox(MessagePort::Box::Error, e); });
     }
+    // What a bundle proves the read by, when the read has an archive.
+    std::optional<BundleEvidence> evidence;
     void setSummaryText(const QString &text) override
     {
         summary = text;
@@ -200,6 +203,10 @@ HeadlessReader::Ending HeadlessReader::search(Link &link, const IdentityTexts &i
     RequestListState requests;
     SearchState searchState;
     SummaryView view(m_out, m_options.json, m_options.quiet, m_options, m_port.messages);
+    if (m_archive)
+        view.evidence =
+            EvidenceFor(m_options, m_archive->path(),
+                        ArchivedJournalOf(link.records.Data132, SettingsFor(m_options.sim.deviceType).LineWidth));
     JournalSearch search(ExchangeContext{m_usb, link.state, link.commands, link.records, m_port}, requests, searchState,
                          SettingsFor(m_options.sim.deviceType), link.readTimer, view, m_archive);
     const JournalSearch::Outcome outcome = search.run(request);

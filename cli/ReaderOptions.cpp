@@ -14,8 +14,68 @@ std::nullopt_t fail(QString *error, const QString &text)
     return std::nullopt;
 }
 
-// The reader's command line. The verbs are flags; --numbers and --dates take
-// their values as the arguments that follow, as they always have.
+using Verb = ReaderOptions::Verb;
+
+// What a verb needs and allows beside it.
+enum Trait : unsigned {
+    ReadsDevice = 1,  // a device read (or, with --from-archive, the archive's)
+    NeedsArchive = 2, // refused with --no-archive
+    TakesOutputs = 4, // --pdf, --csv, --bundle ... are written from it
+    FromArchive = 8,  // may read the archive instead of the device
+    NoDevice = 16,    // reads no device at all
+};
+
+// The reader's verbs, one row each: the option, the value it takes (or
+// the values that follow it), what it needs and allows, its help line.
+struct VerbRow
+{
+    Verb verb;
+    const char *option;
+    const char *valueName; // nullptr: a flag
+    int following;         // values after it (--numbers FROM TO)
+    unsigned traits;
+    const char *help;
+};
+
+// clang-format off: one row a verb
+constexpr VerbRow Verbs[] = {
+    {Verb::Info, "info", nullptr, 0, ReadsDevice, "Print the journal's identity."},
+    {Verb::Numbers, "numbers", nullptr, 2, ReadsDevice | TakesOutputs | FromArchive,
+     "Read the documents with receipt numbers FROM to TO."},
+    {Verb::Dates, "dates", nullptr, 4, ReadsDevice | TakesOutputs | FromArchive,
+     "Read the documents of a date and time range: FROM_DATE FROM_TIME TO_DATE TO_TIME (YYYY-MM-DD HH:MM:SS)."},
+    {Verb::All, "all", nullptr, 0, ReadsDevice | TakesOutputs | FromArchive, "Read every stored document."},
+    {Verb::New, "new", nullptr, 0, ReadsDevice | TakesOutputs | NeedsArchive,
+     "Read the documents after the highest number the archive holds of the attached journal."},
+    {Verb::ListArchive, "list-archive", nullptr, 0, NeedsArchive | NoDevice,
+     "List the journals the archive holds, without a device."},
+    {Verb::Verify, "verify", "FISCAL_NO", 0, NeedsArchive | NoDevice,
+     "Check a journal the archive holds, without a device: gaps in the numbers, dates that go back, documents "
+     "read with two contents, hashes that do not hold; with --against BUNDLE, also that the archive still holds "
+     "what that bundle handed over. Exit 5 when anything is found."},
+    {Verb::MergeArchive, "merge-archive", "SOURCE", 0, NeedsArchive | NoDevice,
+     "Copy into the archive (--archive) what the archive SOURCE holds and it lacks, without a device; a second "
+     "run copies nothing."},
+    {Verb::SigningKeyInfo, "signing-key-info", nullptr, 0, NoDevice,
+     "Print the fingerprint (SHA-256) of the key bundles are signed with, and where it is; made on first use."},
+    {Verb::VerifyBundle, "verify-bundle", "BUNDLE", 0, NoDevice,
+     "Check a bundle handed over, with no archive and no device: the zip, both manifests, the signature, every "
+     "document and read hash, the period whole, and (--previous-bundle) that it goes on from the one before. "
+     "Exit 5 when anything does not hold."},
+};
+// clang-format on
+
+QString VerbList()
+{
+    QStringList names;
+    for (const VerbRow &v : Verbs)
+        names << QStringLiteral("--") + QLatin1String(v.option);
+    return names.join(QStringLiteral(", "));
+}
+
+// The reader's command line. The verbs are options of the table; --numbers
+// and --dates take their values as the arguments that follow, as they
+// always have.
 struct ReaderCommandLine
 {
     QCommandLineParser parser;
@@ -41,35 +101,31 @@ struct ReaderCommandLine
                                               "~/.local/share/ejournal/archive.sqlite)."),
                                QStringLiteral("FILE")};
     QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
-    // One option a format of the table.
-    std::vector<QCommandLineOption> outputs;
-    QCommandLineOption info{QStringLiteral("info"), QStringLiteral("Print the journal's identity.")};
-    QCommandLineOption numbers{QStringLiteral("numbers"),
-                               QStringLiteral("Read the documents with receipt numbers FROM to TO.")};
-    QCommandLineOption dates{QStringLiteral("dates"),
-                             QStringLiteral("Read the documents of a date and time range: FROM_DATE FROM_TIME TO_DATE "
-                                            "TO_TIME (YYYY-MM-DD HH:MM:SS).")};
-    QCommandLineOption all{QStringLiteral("all"), QStringLiteral("Read every stored document.")};
-    QCommandLineOption listArchive{QStringLiteral("list-archive"),
-                                   QStringLiteral("List the journals the archive holds, without a device.")};
-    QCommandLineOption verify{QStringLiteral("verify"),
-                              QStringLiteral("Check a journal the archive holds, without a device: gaps in the "
-                                             "numbers, dates that go back, documents read with two contents, "
-                                             "hashes that do not hold. Exit 5 when anything is found."),
-                              QStringLiteral("FISCAL_NO")};
     QCommandLineOption fromArchive{QStringLiteral("from-archive"),
                                    QStringLiteral("Read the journal FISCAL_NO from the archive instead of the device, "
                                                   "with --numbers, --dates or --all: the same files and output as "
                                                   "the device read that archived them. Exit 5 when the archive "
-                                                  "lacks some of the documents asked for."),
+                                                  "lacks some of the documents asked for, or holds one changed."),
                                    QStringLiteral("FISCAL_NO")};
-    QCommandLineOption mergeArchive{QStringLiteral("merge-archive"),
-                                    QStringLiteral("Copy into the archive (--archive) what the archive SOURCE holds "
-                                                   "and it lacks, without a device; a second run copies nothing."),
-                                    QStringLiteral("SOURCE")};
-    QCommandLineOption newOnes{QStringLiteral("new"),
-                               QStringLiteral("Read the documents after the highest number the archive holds of the "
-                                              "attached journal.")};
+    QCommandLineOption against{QStringLiteral("against"),
+                               QStringLiteral("With --verify: the bundle the archive is held to."),
+                               QStringLiteral("BUNDLE")};
+    QCommandLineOption previousBundle{
+        QStringLiteral("previous-bundle"),
+        QStringLiteral("With --bundle: the bundle handed over before, whose chain head the new one goes on from; "
+                       "with --verify-bundle: check that it does."),
+        QStringLiteral("BUNDLE")};
+    QCommandLineOption trustedKey{QStringLiteral("trusted-key"),
+                                  QStringLiteral("With --verify-bundle: the public key (PEM) the shop gave; a bundle "
+                                                 "signed with another is refused."),
+                                  QStringLiteral("FILE")};
+    QCommandLineOption signingKey{QStringLiteral("signing-key"),
+                                  QStringLiteral("The private key bundles are signed with (default: "
+                                                 "~/.local/share/ejournal/signing-key.pem, made on first use)."),
+                                  QStringLiteral("FILE")};
+    // One option a format of the table, one a verb of the table.
+    std::vector<QCommandLineOption> outputs;
+    std::vector<QCommandLineOption> verbs;
     QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help.")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the program's version.")};
@@ -77,14 +133,40 @@ struct ReaderCommandLine
     ReaderCommandLine()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive, info, numbers, dates, all,
-                           newOnes, listArchive, verify, fromArchive, mergeArchive, help, version});
+        parser.addOptions({directory, decoded, trace, json, quiet, archive, noArchive});
+        for (const VerbRow &v : Verbs)
+            verbs.emplace_back(QString::fromLatin1(v.option), QString::fromLatin1(v.help),
+                               v.valueName ? QString::fromLatin1(v.valueName) : QString());
+        parser.addOptions(QList<QCommandLineOption>(verbs.begin(), verbs.end()));
+        parser.addOptions({fromArchive, against, previousBundle, trustedKey, signingKey, help, version});
         for (const OutputFormat &format : OutputFormats())
             outputs.emplace_back(QString::fromLatin1(format.name), QString::fromLatin1(format.help),
                                  QStringLiteral("FILE"));
         parser.addOptions(QList<QCommandLineOption>(outputs.begin(), outputs.end()));
     }
 };
+
+// The values that follow --dates, read as dates and times the journal holds.
+std::optional<ReaderOptions> ReadDates(ReaderOptions o, const QStringList &values, QString *error)
+{
+    o.fromDate = QDate::fromString(values[0], QStringLiteral("yyyy-MM-dd"));
+    o.fromTime = QTime::fromString(values[1], QStringLiteral("HH:mm:ss"));
+    o.toDate = QDate::fromString(values[2], QStringLiteral("yyyy-MM-dd"));
+    o.toTime = QTime::fromString(values[3], QStringLiteral("HH:mm:ss"));
+    if (!o.fromDate.isValid() || !o.toDate.isValid())
+        return fail(error, QStringLiteral("--dates takes dates as YYYY-MM-DD"));
+    if (!o.fromTime.isValid() || !o.toTime.isValid())
+        return fail(error, QStringLiteral("--dates takes times as HH:MM:SS"));
+    // The journal's date word holds the years 2000 to 2127 only; any
+    // other would silently become one of them.
+    for (const QDate &d : {o.fromDate, o.toDate}) {
+        if (d < FirstJournalDate || d > LastJournalDate)
+            return fail(error, QStringLiteral("--dates takes years from %1 to %2")
+                                   .arg(FirstJournalDate.year())
+                                   .arg(LastJournalDate.year()));
+    }
+    return o;
+}
 
 } // namespace
 
@@ -95,12 +177,16 @@ QString ReaderUsage()
                "Usage: ejournal-read [--simulator] [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]\n"
                "                     [--device-type %1] [--directory DIR] [--decoded] [--trace] [--json] [--quiet]\n"
                "                     [--archive FILE | --no-archive] [--pdf FILE] [--xlsx FILE] [--csv FILE]\n"
+               "                     [--bundle FILE [--previous-bundle FILE] [--signing-key FILE]]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
                "--all | --new |\n"
-               "                      --list-archive | --verify FISCAL_NO | --merge-archive SOURCE)\n"
+               "                      --list-archive | --verify FISCAL_NO [--against BUNDLE] | --merge-archive "
+               "SOURCE |\n"
+               "                      --signing-key-info)\n"
                "       ejournal-read --from-archive FISCAL_NO [--directory DIR] [--decoded] [--json] [--quiet]\n"
-               "                     [--pdf FILE] [--xlsx FILE] [--csv FILE]\n"
+               "                     [--pdf FILE] [--xlsx FILE] [--csv FILE] [--bundle FILE ...]\n"
                "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
+               "       ejournal-read --verify-bundle BUNDLE [--previous-bundle BUNDLE] [--trusted-key FILE] [--json]\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
                "\n")
@@ -113,9 +199,9 @@ QString ReaderUsage()
                             "lost device, another journal attached, lines of another device type, another\n"
                             "read writing the same journal file, or a file, the archive or standard output\n"
                             "that could not be written, 4 the search did not start (no stored documents),\n"
-                            "5 --verify found a gap, a date that goes back, two versions or a broken hash,\n"
-                            "130 ended by SIGINT (Ctrl+C), 143 ended by SIGTERM; the lines received so far\n"
-                            "are kept.\n"
+                            "5 --verify found a gap, a date that goes back, two versions or a broken hash\n"
+                            "(or --verify-bundle a bundle that does not hold), 130 ended by SIGINT (Ctrl+C),\n"
+                            "143 ended by SIGTERM; the lines received so far are kept.\n"
                             "\n"
                             "Environment: EJOURNAL_USB_IDS further USB IDs of the bridge chip, as vid:pid in\n"
                             "hexadecimal, several separated by commas (e.g. 10c4:ea60).\n");
@@ -156,26 +242,34 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
     if (o.noArchive && p.isSet(line.archive))
         return fail(error, QStringLiteral("give either --archive or --no-archive"));
 
-    const QStringList values = p.positionalArguments();
-    const int verbs = int(p.isSet(line.info)) + int(p.isSet(line.numbers)) + int(p.isSet(line.dates))
-                      + int(p.isSet(line.all)) + int(p.isSet(line.newOnes)) + int(p.isSet(line.listArchive))
-                      + int(p.isSet(line.verify)) + int(p.isSet(line.mergeArchive));
-    if (verbs != 1)
-        return fail(error, QStringLiteral("give exactly one of --info, --numbers, --dates, --all, --new, "
-                                          "--list-archive, --verify, --merge-archive"));
-    if ((p.isSet(line.listArchive) || p.isSet(line.verify) || p.isSet(line.mergeArchive)) && o.noArchive)
-        return fail(error, QStringLiteral("--list-archive, --verify and --merge-archive read the archive: they "
-                                          "need it"));
+    // The one verb, and what its row says of what goes with it.
+    const VerbRow *verb = nullptr;
+    for (std::size_t i = 0; i < std::size(Verbs); ++i) {
+        if (!p.isSet(line.verbs[i]))
+            continue;
+        if (verb)
+            return fail(error, QStringLiteral("give exactly one of %1").arg(VerbList()));
+        verb = &Verbs[i];
+        o.verb = verb->verb;
+        if (verb->valueName)
+            (verb->verb == Verb::MergeArchive   ? o.mergeSource
+             : verb->verb == Verb::VerifyBundle ? o.bundle
+                                                : o.fiscalMemory) = p.value(line.verbs[i]);
+    }
+    if (!verb)
+        return fail(error, QStringLiteral("give exactly one of %1").arg(VerbList()));
+    const QString name = QStringLiteral("--") + QLatin1String(verb->option);
+    if ((verb->traits & NeedsArchive) && o.noArchive)
+        return fail(error, QStringLiteral("%1 works on the archive: it needs the archive").arg(name));
     for (std::size_t i = 0; i < line.outputs.size(); ++i) {
         if (p.isSet(line.outputs[i]))
             o.outputs.append({&OutputFormats()[i], p.value(line.outputs[i])});
     }
-    if (!o.outputs.isEmpty()
-        && (p.isSet(line.info) || p.isSet(line.listArchive) || p.isSet(line.verify) || p.isSet(line.mergeArchive)))
+    if (!o.outputs.isEmpty() && !(verb->traits & TakesOutputs))
         return fail(error, QStringLiteral("%1 is written from a read: --numbers, --dates, --all or --new")
                                .arg(OutputOptionNames(o.outputs)));
     if (p.isSet(line.fromArchive)) {
-        if (!p.isSet(line.numbers) && !p.isSet(line.dates) && !p.isSet(line.all))
+        if (!(verb->traits & FromArchive))
             return fail(error, QStringLiteral("--from-archive reads --numbers, --dates or --all"));
         if (o.noArchive)
             return fail(error, QStringLiteral("--from-archive reads the archive: it needs it"));
@@ -184,56 +278,45 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
         o.fromArchive = true;
         o.fiscalMemory = p.value(line.fromArchive);
     }
-    if (p.isSet(line.newOnes) && o.noArchive)
-        return fail(error, QStringLiteral("--new reads what the archive lacks: it needs the archive"));
-    const int wanted = p.isSet(line.numbers) ? 2 : p.isSet(line.dates) ? 4 : 0;
-    if (values.size() < wanted) {
-        const QString verb = p.isSet(line.numbers) ? QStringLiteral("--numbers") : QStringLiteral("--dates");
-        return fail(error, QStringLiteral("%1 needs %2 value(s)").arg(verb).arg(wanted));
+    const bool bundling = std::any_of(o.outputs.begin(), o.outputs.end(),
+                                      [](const auto &output) { return QLatin1String(output.first->name) == "bundle"; });
+    if (bundling && o.noArchive)
+        return fail(error, QStringLiteral("--bundle proves the result by the archive's chain: it needs the archive"));
+    // The options that go with a verb, each refused elsewhere.
+    const struct
+    {
+        const QCommandLineOption &option;
+        bool allowed;
+        QString *value;
+        const char *with;
+    } modifiers[] = {
+        {line.against, o.verb == Verb::Verify, &o.against, "--verify"},
+        {line.previousBundle, bundling || o.verb == Verb::VerifyBundle, &o.previousBundle,
+         "--bundle or --verify-bundle"},
+        {line.trustedKey, o.verb == Verb::VerifyBundle, &o.trustedKey, "--verify-bundle"},
+        {line.signingKey, bundling || o.verb == Verb::SigningKeyInfo, &o.signingKey, "--bundle or --signing-key-info"},
+    };
+    for (const auto &m : modifiers) {
+        if (!p.isSet(m.option))
+            continue;
+        if (!m.allowed)
+            return fail(error,
+                        QStringLiteral("--%1 goes with %2").arg(m.option.names().first(), QLatin1String(m.with)));
+        *m.value = p.value(m.option);
     }
-    if (values.size() > wanted)
-        return fail(error, QStringLiteral("unknown argument \"%1\"").arg(values[wanted]));
 
-    if (p.isSet(line.info)) {
-        o.verb = ReaderOptions::Verb::Info;
-    } else if (p.isSet(line.all)) {
-        o.verb = ReaderOptions::Verb::All;
-    } else if (p.isSet(line.newOnes)) {
-        o.verb = ReaderOptions::Verb::New;
-    } else if (p.isSet(line.listArchive)) {
-        o.verb = ReaderOptions::Verb::ListArchive;
-    } else if (p.isSet(line.mergeArchive)) {
-        o.verb = ReaderOptions::Verb::MergeArchive;
-        o.mergeSource = p.value(line.mergeArchive);
-    } else if (p.isSet(line.verify)) {
-        o.verb = ReaderOptions::Verb::Verify;
-        o.fiscalMemory = p.value(line.verify);
-    } else if (p.isSet(line.numbers)) {
-        o.verb = ReaderOptions::Verb::Numbers;
+    const QStringList values = p.positionalArguments();
+    if (values.size() < verb->following)
+        return fail(error, QStringLiteral("%1 needs %2 value(s)").arg(name).arg(verb->following));
+    if (values.size() > verb->following)
+        return fail(error, QStringLiteral("unknown argument \"%1\"").arg(values[verb->following]));
+    if (o.verb == Verb::Numbers) {
         o.fromNumber = values[0];
         o.toNumber = values[1];
-    } else {
-        o.verb = ReaderOptions::Verb::Dates;
-        o.fromDate = QDate::fromString(values[0], QStringLiteral("yyyy-MM-dd"));
-        o.fromTime = QTime::fromString(values[1], QStringLiteral("HH:mm:ss"));
-        o.toDate = QDate::fromString(values[2], QStringLiteral("yyyy-MM-dd"));
-        o.toTime = QTime::fromString(values[3], QStringLiteral("HH:mm:ss"));
-        if (!o.fromDate.isValid() || !o.toDate.isValid())
-            return fail(error, QStringLiteral("--dates takes dates as YYYY-MM-DD"));
-        if (!o.fromTime.isValid() || !o.toTime.isValid())
-            return fail(error, QStringLiteral("--dates takes times as HH:MM:SS"));
-        // The journal's date word holds the years 2000 to 2127 only; any
-        // other would silently become one of them.
-        for (const QDate &d : {o.fromDate, o.toDate}) {
-            if (d < FirstJournalDate || d > LastJournalDate)
-                return fail(error, QStringLiteral("--dates takes years from %1 to %2")
-                                       .arg(FirstJournalDate.year())
-                                       .arg(LastJournalDate.year()));
-        }
     }
     if (line.sim.simulatorOptionGiven() && !o.simulator)
         return fail(error, line.sim.simulatorNeededText());
-    return o;
+    return o.verb == Verb::Dates ? ReadDates(o, values, error) : std::optional<ReaderOptions>(o);
 }
 
 SearchRequest ReaderOptions::searchRequest() const

@@ -14,7 +14,19 @@
 // What the headless reader was asked to do.
 struct ReaderOptions
 {
-    enum class Verb { None, Info, Numbers, Dates, All, New, ListArchive, Verify, MergeArchive };
+    enum class Verb {
+        None,
+        Info,
+        Numbers,
+        Dates,
+        All,
+        New,
+        ListArchive,
+        Verify,
+        MergeArchive,
+        SigningKeyInfo,
+        VerifyBundle
+    };
 
     bool simulator = false;
     // The simulated journal; its device type is also the type a journal on
@@ -38,6 +50,11 @@ struct ReaderOptions
     QString fiscalMemory;         // --verify's journal, or --from-archive's
     QString mergeSource;          // --merge-archive's archive
     bool fromArchive = false;     // the search reads the archive, not the device
+    QString bundle;               // --verify-bundle's bundle
+    QString against;              // --verify's bundle the archive is held to
+    QString previousBundle;       // the bundle handed over before this one
+    QString trustedKey;           // the public key (PEM) the shop gave the inspector
+    QString signingKey;           // empty: the user's own
     QDate fromDate, toDate;
     QTime fromTime, toTime;
 

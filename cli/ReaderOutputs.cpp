@@ -1,5 +1,9 @@
 #include "ReaderOutputs.h"
 
+#include "outputs/BundleSigning.h"
+
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 
@@ -12,12 +16,33 @@ bool WriteRequestedOutputs(const OutputSource &source, const QString &indexError
             if (format->needsIndex && !source.documents.isOpen())
                 throw JournalFileError(indexError);
             format->write(source, path);
+            if (QLatin1String(format->name) == "bundle" && !options.quiet) {
+                const QString key = options.signingKey.isEmpty() ? BundleSigning::DefaultKeyPath() : options.signingKey;
+                std::fprintf(stderr, "ejournal-read: %s\n",
+                             QStringLiteral("The bundle %1 is signed with the key SHA256:%2 (%3).")
+                                 .arg(path, BundleSigning::Load(key).fingerprint, key)
+                                 .toLocal8Bit()
+                                 .constData());
+            }
         } catch (const JournalFileError &e) {
             error(e.message());
             ok = false;
         }
     }
     return ok;
+}
+
+BundleEvidence EvidenceFor(const ReaderOptions &options, const QString &archivePath, const ArchivedJournal &journal)
+{
+    BundleEvidence e;
+    e.archivePath = archivePath;
+    e.fiscalMemory = journal.fiscalMemory;
+    e.initDate = journal.initDate;
+    e.initTime = journal.initTime;
+    e.signingKey = options.signingKey;
+    e.previousBundle = options.previousBundle;
+    e.programVersion = QStringLiteral("ejournal-read " EJOURNAL_VERSION);
+    return e;
 }
 
 bool OutputsNeedPainting(int argc, char *argv[])

@@ -79,7 +79,12 @@ int main(int argc, char *argv[])
     if (options->verb == ReaderOptions::Verb::Verify)
         return ArchiveReports::Verify(archivePath, options->fiscalMemory,
                                       options->directory.isEmpty() ? QDir::currentPath() : options->directory,
-                                      options->json, stdout);
+                                      options->against, options->json, stdout);
+    if (options->verb == ReaderOptions::Verb::SigningKeyInfo)
+        return ArchiveReports::SigningKeyInfo(options->signingKey, stdout);
+    if (options->verb == ReaderOptions::Verb::VerifyBundle)
+        return ArchiveReports::VerifyBundle(options->bundle, options->previousBundle, options->trustedKey,
+                                            options->json, stdout);
     if (options->verb == ReaderOptions::Verb::MergeArchive)
         return ArchiveReports::Merge(archivePath, options->mergeSource, options->quiet, stdout);
     if (options->fromArchive)

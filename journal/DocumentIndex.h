@@ -98,6 +98,8 @@ public:
     void close();
 
     bool isOpen() const { return m_data != nullptr; }
+    // The file it was read from.
+    QString path() const { return m_file.fileName(); }
     qint64 size() const { return m_count; }
     DocumentEntry at(qint64 index) const;
     // The document the journal line belongs to; -1 when none does.

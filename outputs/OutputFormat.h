@@ -9,15 +9,20 @@
 
 #include <span>
 
+struct BundleEvidence;
+
 // What an output is written from: a result's journal file, the index of its
 // documents (which lines are which document), the service lines of the
 // search, and the result's title (the printed report's header names it).
+// The bundle also proves the result by the archive's chain: evidence says
+// where that is; without it a bundle is refused.
 struct OutputSource
 {
     const JournalFileInfo &journal;
     const DocumentIndex &documents;
     const QList<QByteArray> &serviceLines;
     QString title;
+    const BundleEvidence *evidence = nullptr;
 };
 
 // A file format a result is handed over in, as the headless reader offers

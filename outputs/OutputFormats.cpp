@@ -1,9 +1,10 @@
 #include "OutputFormat.h"
 
 // The writers, each in a file of its own.
-void WritePdfOutput(const OutputSource &source, const QString &path);  // PrintedReport.cpp
-void WriteXlsxOutput(const OutputSource &source, const QString &path); // XlsxReport.cpp
-void WriteCsvOutput(const OutputSource &source, const QString &path);  // CsvOutput.cpp
+void WritePdfOutput(const OutputSource &source, const QString &path);    // PrintedReport.cpp
+void WriteXlsxOutput(const OutputSource &source, const QString &path);   // XlsxReport.cpp
+void WriteCsvOutput(const OutputSource &source, const QString &path);    // CsvOutput.cpp
+void WriteBundleOutput(const OutputSource &source, const QString &path); // EvidenceBundle.cpp
 
 namespace {
 
@@ -19,6 +20,11 @@ constexpr OutputFormat Formats[] = {
      "Also write the result as CSV (RFC 4180, UTF-8): number, date, time, type and the decoded line, one "
      "row a journal line.",
      false, true, WriteCsvOutput},
+    {"bundle",
+     "Also hand the result over as a signed, self-checking bundle: a zipped BagIt bag of the journal file, its "
+     "index, the decoded text, JSON Lines, CSV, the PDF and the archive's chain over them, signed with Ed25519; "
+     "unzip, sha256sum -c and openssl check it.",
+     true, true, WriteBundleOutput},
 };
 // clang-format on
 
