@@ -151,40 +151,45 @@ void WalkPeriod(ArchiveDatabase &database, const ArchiveJournalSummary &journal,
     }
 }
 
-QString Readme(const QString &fingerprint, const QString &top)
+QString Readme(const QString &fingerprint, const QString &top, bool simulated)
 {
-    return QStringLiteral(
-               "A period of an electronic journal, handed over by ejournal\n"
-               "=========================================================\n\n"
-               "This is a BagIt bag (RFC 8493). data/ holds the period's journal file and its index as the\n"
-               "reading program wrote them, the decoded text, the documents as JSON Lines, CSV, the printed\n"
-               "report as PDF, and chain.json: every hash needed to recompute the archive's chain of reads\n"
-               "over these documents up to its newest read. bag-info.txt names the journal and the period.\n\n"
-               "Check it with standard tools only:\n\n"
-               "  unzip -t BUNDLE.zip && unzip BUNDLE.zip && cd %1\n"
-               "  sha256sum -c manifest-sha256.txt\n"
-               "  sha256sum -c tagmanifest-sha256.txt\n"
-               "  openssl pkeyutl -verify -pubin -inkey signing-key.pub.pem -rawin \\\n"
-               "      -in tagmanifest-sha256.txt -sigfile tagmanifest-sha256.txt.sig\n"
-               "  openssl pkey -pubin -in signing-key.pub.pem -outform DER | sha256sum\n\n"
-               "The last line prints the signing key's fingerprint. It must be the one the shop gave you\n"
-               "before, by other means: a bag signed with another key proves nothing. This bag's key:\n"
-               "%2\n\n"
-               "ejournal-read --verify-bundle BUNDLE.zip also recomputes every document's hash from the\n"
-               "journal file and every read's chained hash.\n\n\n"
-               "Period elektronskog žurnala, predat programom ejournal\n"
-               "=====================================================\n\n"
-               "Ovo je BagIt paket (RFC 8493). data/ sadrži žurnal datoteku perioda i njen indeks kako ih\n"
-               "je program za čitanje zapisao, dekodirani tekst, dokumente kao JSON Lines, CSV, štampani\n"
-               "izvještaj kao PDF i chain.json: sve heševe potrebne da se lanac čitanja arhive ponovo\n"
-               "izračuna nad ovim dokumentima do njenog najnovijeg čitanja. bag-info.txt navodi žurnal i\n"
-               "period.\n\n"
-               "Provjerite ga samo standardnim alatima (naredbe iznad): unzip, sha256sum -c za oba\n"
-               "manifesta, openssl pkeyutl -verify za potpis. Otisak ključa (posljednja naredba) mora biti\n"
-               "onaj koji vam je radnja ranije dala drugim putem: paket potpisan drugim ključem ništa ne\n"
-               "dokazuje. Ključ ovog paketa:\n"
-               "%2\n")
-        .arg(top, fingerprint);
+    const QString simulatedNote =
+        simulated ? QStringLiteral("THIS IS A SIMULATED JOURNAL, NOT A FISCAL RECORD. / OVO JE SIMULIRANI ŽURNAL, NE "
+                                   "FISKALNI ZAPIS.\n\n")
+                  : QString();
+    return simulatedNote
+           + QStringLiteral(
+                 "A period of an electronic journal, handed over by ejournal\n"
+                 "=========================================================\n\n"
+                 "This is a BagIt bag (RFC 8493). data/ holds the period's journal file and its index as the\n"
+                 "reading program wrote them, the decoded text, the documents as JSON Lines, CSV, the printed\n"
+                 "report as PDF, and chain.json: every hash needed to recompute the archive's chain of reads\n"
+                 "over these documents up to its newest read. bag-info.txt names the journal and the period.\n\n"
+                 "Check it with standard tools only:\n\n"
+                 "  unzip -t BUNDLE.zip && unzip BUNDLE.zip && cd %1\n"
+                 "  sha256sum -c manifest-sha256.txt\n"
+                 "  sha256sum -c tagmanifest-sha256.txt\n"
+                 "  openssl pkeyutl -verify -pubin -inkey signing-key.pub.pem -rawin \\\n"
+                 "      -in tagmanifest-sha256.txt -sigfile tagmanifest-sha256.txt.sig\n"
+                 "  openssl pkey -pubin -in signing-key.pub.pem -outform DER | sha256sum\n\n"
+                 "The last line prints the signing key's fingerprint. It must be the one the shop gave you\n"
+                 "before, by other means: a bag signed with another key proves nothing. This bag's key:\n"
+                 "%2\n\n"
+                 "ejournal-read --verify-bundle BUNDLE.zip also recomputes every document's hash from the\n"
+                 "journal file and every read's chained hash.\n\n\n"
+                 "Period elektronskog žurnala, predat programom ejournal\n"
+                 "=====================================================\n\n"
+                 "Ovo je BagIt paket (RFC 8493). data/ sadrži žurnal datoteku perioda i njen indeks kako ih\n"
+                 "je program za čitanje zapisao, dekodirani tekst, dokumente kao JSON Lines, CSV, štampani\n"
+                 "izvještaj kao PDF i chain.json: sve heševe potrebne da se lanac čitanja arhive ponovo\n"
+                 "izračuna nad ovim dokumentima do njenog najnovijeg čitanja. bag-info.txt navodi žurnal i\n"
+                 "period.\n\n"
+                 "Provjerite ga samo standardnim alatima (naredbe iznad): unzip, sha256sum -c za oba\n"
+                 "manifesta, openssl pkeyutl -verify za potpis. Otisak ključa (posljednja naredba) mora biti\n"
+                 "onaj koji vam je radnja ranije dala drugim putem: paket potpisan drugim ključem ništa ne\n"
+                 "dokazuje. Ključ ovog paketa:\n"
+                 "%2\n")
+                 .arg(top, fingerprint);
 }
 
 } // namespace
@@ -339,7 +344,8 @@ BundleWritten WriteEvidenceBundle(const OutputSource &source, const BundleEviden
     };
     WriteText(bag.filePath(QLatin1String(BundleNames::BagInfo)),
               (info.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    WriteText(bag.filePath(QStringLiteral("README.txt")), Readme(key.fingerprint, top).toUtf8());
+    WriteText(bag.filePath(QStringLiteral("README.txt")),
+              Readme(key.fingerprint, top, journal.journal.simulated).toUtf8());
     WriteText(bag.filePath(QLatin1String(BundleNames::PublicKey)), key.pem);
     const QStringList tags{QStringLiteral("README.txt"), QStringLiteral("bag-info.txt"), QStringLiteral("bagit.txt"),
                            QLatin1String(BundleNames::Manifest), QLatin1String(BundleNames::PublicKey)};
