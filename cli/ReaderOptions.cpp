@@ -108,15 +108,15 @@ struct ReaderCommandLine
                                                   "lacks some of the documents asked for, or holds one changed."),
                                    QStringLiteral("FISCAL_NO")};
     QCommandLineOption against{QStringLiteral("against"),
-                               QStringLiteral("With --verify: the bundle the archive is held to."),
+                               QStringLiteral("The bundle --verify holds the archive to."),
                                QStringLiteral("BUNDLE")};
     QCommandLineOption previousBundle{
         QStringLiteral("previous-bundle"),
-        QStringLiteral("With --bundle: the bundle handed over before, whose chain head the new one goes on from; "
-                       "with --verify-bundle: check that it does."),
+        QStringLiteral("The bundle handed over before: a new --bundle goes on from its chain head, and "
+                       "--verify-bundle checks that it does."),
         QStringLiteral("BUNDLE")};
     QCommandLineOption trustedKey{QStringLiteral("trusted-key"),
-                                  QStringLiteral("With --verify-bundle: the public key (PEM) the shop gave; a bundle "
+                                  QStringLiteral("The public key (PEM) the shop gave, for --verify-bundle; a bundle "
                                                  "signed with another is refused."),
                                   QStringLiteral("FILE")};
     QCommandLineOption signingKey{QStringLiteral("signing-key"),
