@@ -1,11 +1,14 @@
 #include "OpenArchiveUnit.h"
 
 #include "archive/ArchiveLocation.h"
+#include "archive/ArchivedResult.h"
 #include "archive/JournalCheck.h"
+#include "outputs/EvidenceBundle.h"
 #include "journal/JournalFile.h"
 #include "widgets/DialogProvider.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
@@ -31,6 +34,7 @@ TOpenArchiveForm::TOpenArchiveForm(DialogProvider &dialogs, const QString &archi
     connect(JournalsTable, &QTableWidget::cellDoubleClicked, this, &TOpenArchiveForm::OpenBtnClick);
     connect(CheckBtn, &QPushButton::clicked, this, &TOpenArchiveForm::CheckBtnClick);
     connect(JournalFileBtn, &QPushButton::clicked, this, &TOpenArchiveForm::JournalFileBtnClick);
+    connect(HandOverBtn, &QPushButton::clicked, this, &TOpenArchiveForm::HandOverBtnClick);
     connect(OpenBtn, &QPushButton::clicked, this, &TOpenArchiveForm::OpenBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Typing a number or a date chooses its way of choosing.
@@ -99,6 +103,7 @@ bool TOpenArchiveForm::load()
     const bool any = !m_journals.isEmpty();
     ChoiceGroup->setEnabled(any);
     CheckBtn->setEnabled(any);
+    HandOverBtn->setEnabled(any);
     OpenBtn->setEnabled(any);
     if (any)
         JournalsTable->selectRow(latest);
@@ -148,6 +153,58 @@ void TOpenArchiveForm::CheckBtnClick()
     QApplication::restoreOverrideCursor();
     CheckReport->setPlainText(lines.join(QLatin1Char('\n')));
     CheckReport->show();
+}
+
+void TOpenArchiveForm::HandOverBtnClick()
+{
+    const Choice chosen = choice();
+    if (!chosen.journal || !m_database)
+        return;
+    if (const QString problem = JournalSearch::RequestProblem(chosen.request); !problem.isEmpty()) {
+        m_dialogs.message(this, MessagePort::Box::Warning, problem);
+        return;
+    }
+    const QString fiscal = chosen.journal->journal.fiscalMemory;
+    const QString path = m_dialogs.saveFileName(this, tr("Hand over"),
+                                                QDir(m_checkFolder).filePath(QStringLiteral("%1.zip").arg(fiscal)),
+                                                tr("Bundles (*.zip);;All files (*)"), QStringLiteral("zip"));
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString said;
+    MessagePort::Box box = MessagePort::Box::Information;
+    try {
+        // The result as a read writes it, then the bundle of it.
+        QTemporaryDir work;
+        if (!work.isValid())
+            throw JournalFileError(work.errorString());
+        const ArchivedResult result = ArchivedResults::Write(*m_database, *chosen.journal, chosen.request, work.path());
+        DocumentIndex documents;
+        documents.open(result.indexPath, result.journal.JournalLineCount);
+        BundleEvidence evidence;
+        evidence.archivePath = m_archivePath;
+        evidence.fiscalMemory = fiscal;
+        evidence.initDate = chosen.journal->journal.initDate;
+        evidence.initTime = chosen.journal->journal.initTime;
+        evidence.programVersion = QStringLiteral("ejournal " EJOURNAL_VERSION);
+        const BundleWritten written = WriteEvidenceBundle(
+            OutputSource{result.journal, documents, result.serviceLines, result.title}, evidence, path);
+        said = tr("The bundle of %n documents was written to %1.\n\nIt is signed with the key SHA256:%2. Give the "
+                  "inspector this fingerprint before, by other means than the bundle.",
+                  nullptr, int(qMin<qint64>(written.documents, INT_MAX)))
+                   .arg(QDir::toNativeSeparators(path), written.fingerprint);
+        if (!result.missing.isEmpty())
+            said += QStringLiteral("\n\n") + ArchivedResults::MissingText(result.missing);
+        if (!result.notMatching.isEmpty()) {
+            said += QStringLiteral("\n\n") + ArchivedResults::NotMatchingText(result.notMatching);
+            box = MessagePort::Box::Warning;
+        }
+    } catch (const JournalFileError &e) {
+        said = e.message();
+        box = MessagePort::Box::Error;
+    }
+    QApplication::restoreOverrideCursor();
+    m_dialogs.message(this, box, said);
 }
 
 void TOpenArchiveForm::JournalFileBtnClick()

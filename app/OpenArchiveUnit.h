@@ -15,7 +15,8 @@ class DialogProvider;
 // The archive's journals, and which of one's documents to open: by numbers,
 // by dates or all, as the filter chooses them. "Check" reports whether the
 // chosen journal is whole; "Journal file..." opens a journal file instead
-// (one an earlier version or another computer wrote).
+// (one an earlier version or another computer wrote); "Hand over..." writes
+// the documents chosen as a signed bundle for an inspector.
 class TOpenArchiveForm : public QDialog, private Ui::TOpenArchiveForm
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
 
     // The check of the journal chosen, as its report shows it.
     void CheckBtnClick();
+    // The documents chosen, as a signed bundle in a file the user names;
+    // says where, and the signing key's fingerprint.
+    void HandOverBtnClick();
 
 private:
     void JournalsTableSelectionChanged();

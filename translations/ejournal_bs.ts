@@ -573,6 +573,38 @@
         <source>Journal files (Original_*.txt);;All files (*)</source>
         <translation>Datoteke žurnala (Original_*.txt);;Sve datoteke (*)</translation>
     </message>
+    <message>
+        <source>Hand over...</source>
+        <translation>Predaj...</translation>
+    </message>
+    <message>
+        <source>Write the chosen documents as a signed bundle an inspector checks with standard tools</source>
+        <translation>Zapiši odabrane dokumente kao potpisan paket koji inspektor provjerava standardnim alatima</translation>
+    </message>
+    <message>
+        <source>Hand over</source>
+        <translation>Predaja</translation>
+    </message>
+    <message>
+        <source>Bundles (*.zip);;All files (*)</source>
+        <translation>Paketi (*.zip);;Sve datoteke (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>The bundle of %n documents was written to %1.
+
+It is signed with the key SHA256:%2. Give the inspector this fingerprint before, by other means than the bundle.</source>
+        <translation>
+            <numerusform>Paket od %n dokumenta zapisan je u %1.
+
+Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim putem, ne uz paket.</numerusform>
+            <numerusform>Paket od %n dokumenta zapisan je u %1.
+
+Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim putem, ne uz paket.</numerusform>
+            <numerusform>Paket od %n dokumenata zapisan je u %1.
+
+Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim putem, ne uz paket.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TPassForm</name>

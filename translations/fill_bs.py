@@ -268,6 +268,20 @@ BS = {
     ('TMainForm', 'Excel workbooks (*.xlsx);;All files (*.*)'): 'Excel radne sveske (*.xlsx);;Sve datoteke (*.*)',
     ('TMainForm', 'The workbook was saved as "%1".'): 'Radna sveska je sačuvana kao "%1".',
     ('JournalCheck', ', %1 to %2, %3 to %4'): ', %1 do %2, %3 do %4',
+    # A period handed over.
+    ('TOpenArchiveForm', 'Hand over...'): 'Predaj...',
+    ('TOpenArchiveForm', 'Write the chosen documents as a signed bundle an inspector checks with standard tools'):
+        'Zapiši odabrane dokumente kao potpisan paket koji inspektor provjerava standardnim alatima',
+    ('TOpenArchiveForm', 'Hand over'): 'Predaja',
+    ('TOpenArchiveForm', 'Bundles (*.zip);;All files (*)'): 'Paketi (*.zip);;Sve datoteke (*)',
+    ('TOpenArchiveForm', 'The bundle of %n documents was written to %1.\n\nIt is signed with the key SHA256:%2. '
+                         'Give the inspector this fingerprint before, by other means than the bundle.'): (
+        'Paket od %n dokumenta zapisan je u %1.\n\nPotpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak '
+        'unaprijed, drugim putem, ne uz paket.',
+        'Paket od %n dokumenta zapisan je u %1.\n\nPotpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak '
+        'unaprijed, drugim putem, ne uz paket.',
+        'Paket od %n dokumenata zapisan je u %1.\n\nPotpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak '
+        'unaprijed, drugim putem, ne uz paket.'),
     # The archive as a record.
     ('ejournal', 'it was opened only to be read'): 'otvorena je samo za čitanje',
     ('ejournal', "it holds a simulated journal %1 of the same identity; the device's journal is not mixed with it"):

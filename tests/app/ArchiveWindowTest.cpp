@@ -341,3 +341,41 @@ TEST(OpenArchive, ADocumentChangedOutsideTheProgramIsNamedAndNotShown)
         << summary(unplugged).toStdString();
     EXPECT_FALSE(Control<QTextEdit>(unplugged.main, "DataMemo")->toPlainText().contains(QLatin1String("ZZZZZZZ")));
 }
+
+// "Hand over..." in the archive's window: the documents chosen as a bundle
+// the reader's --verify-bundle finds whole, the place and the key's
+// fingerprint said.
+TEST(OpenArchive, HandOverWritesABundleThatHolds)
+{
+    GuiRig gui(documents(30));
+    gui.tick();
+    Control<QRadioButton>(gui.main, "AllRadio")->click();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    QTemporaryDir out;
+    const QString zip = out.filePath(QStringLiteral("handed.zip"));
+    gui.dialogs.saveNames = {zip};
+    gui.dialogs.shown.clear();
+    gui.dialogs.dialogScripts = {[](QDialog &d) {
+        auto *fromEdit = Control<QLineEdit>(&d, "FromNumberEdit");
+        fromEdit->selectAll();
+        QTest::keyClicks(fromEdit, QStringLiteral("5"));
+        auto *toEdit = Control<QLineEdit>(&d, "ToNumberEdit");
+        toEdit->selectAll();
+        QTest::keyClicks(toEdit, QStringLiteral("14"));
+        Control<QPushButton>(&d, "HandOverBtn")->click();
+        return int(QDialog::Rejected);
+    }};
+    QTest::keyClick(gui.main, Qt::Key_O, Qt::ControlModifier);
+    const QString said = gui.dialogs.shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("The bundle of 10 documents was written to %1.").arg(zip)))
+        << said.toStdString();
+    const QRegularExpressionMatch key = QRegularExpression(QStringLiteral("SHA256:([0-9a-f]{64})")).match(said);
+    ASSERT_TRUE(key.hasMatch()) << said.toStdString();
+    QProcess reader;
+    reader.start(QStringLiteral(EJOURNAL_READ_PATH), {QStringLiteral("--verify-bundle"), zip});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    const QString checked = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_EQ(reader.exitCode(), 0) << checked.toStdString();
+    EXPECT_TRUE(checked.contains(QLatin1String("documents 5 to 14 (10)"))) << checked.toStdString();
+    EXPECT_TRUE(checked.contains(key.captured(1))) << checked.toStdString();
+}
