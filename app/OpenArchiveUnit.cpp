@@ -187,6 +187,7 @@ void TOpenArchiveForm::HandOverBtnClick()
         evidence.initDate = chosen.journal->journal.initDate;
         evidence.initTime = chosen.journal->journal.initTime;
         evidence.programVersion = QStringLiteral("ejournal " EJOURNAL_VERSION);
+        evidence.database = m_database.get();
         const BundleWritten written = WriteEvidenceBundle(
             OutputSource{result.journal, documents, result.serviceLines, result.title}, evidence, path);
         said = tr("The bundle of %n documents was written to %1.\n\nIt is signed with the key SHA256:%2. Give the "

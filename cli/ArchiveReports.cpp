@@ -265,7 +265,8 @@ int FromArchive(const QString &archive, const ReaderOptions &options, std::FILE 
         }
         if (const int status = Flush(out))
             return status;
-        const BundleEvidence evidence = EvidenceFor(options, archive, journal->journal);
+        BundleEvidence evidence = EvidenceFor(options, archive, journal->journal);
+        evidence.database = &database;
         if (!WriteRequestedOutputs(
                 OutputSource{result.journal, documents, result.serviceLines, result.title, &evidence},
                 documents.error(), options, Error))

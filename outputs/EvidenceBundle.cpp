@@ -198,7 +198,10 @@ BundleWritten WriteEvidenceBundle(const OutputSource &source, const BundleEviden
 {
     if (!source.documents.isOpen())
         throw JournalFileError(Said("A bundle needs the result's document index."));
-    ArchiveDatabase database(evidence.archivePath, QString(), ArchiveDatabase::Access::ReadOnly);
+    std::optional<ArchiveDatabase> opened;
+    if (!evidence.database)
+        opened.emplace(evidence.archivePath, QString(), ArchiveDatabase::Access::ReadOnly);
+    ArchiveDatabase &database = evidence.database ? *evidence.database : *opened;
     const ArchiveJournalSummary journal = JournalOf(database, evidence);
     const ResultDocuments result(source);
     if (result.size() == 0)

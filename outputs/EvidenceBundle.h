@@ -25,6 +25,9 @@ struct BundleEvidence
     QString signingKey;         // empty: the user's own, made on first use
     QString previousBundle;     // empty: the bundle names the head it starts from
     QString programVersion;     // "ejournal-read 1.2"
+    // The archive already open (read-only) where the result came from; none:
+    // the bundle opens archivePath itself.
+    class ArchiveDatabase *database = nullptr;
 };
 
 struct BundleWritten
