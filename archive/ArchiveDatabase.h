@@ -83,6 +83,7 @@ struct ReadRow
     ArchiveHashes::ReadRecord record;
     QVariant hash; // null: never ended, or deleted
     bool ended = false, hasOutcome = false;
+    int linkFindings = -1; // what the check after the read found; -1 not checked
 };
 
 // A document read back: its latest version.

@@ -67,6 +67,8 @@ ReadHasher::ReadHasher(const QString &previous, const ReadRecord &read)
         fields << read.journalDigest;
     fields << read.started << read.ended << read.mode << read.from << read.to << read.outcome << read.reason
            << QString::number(read.documents) << QString::number(read.lines) << read.programVersion;
+    if (!first)
+        fields << read.deviceDocuments << read.deviceFree;
     for (const QString &field : fields)
         AddLine(*m_hash, field.toUtf8());
 }

@@ -53,6 +53,7 @@ struct ReadRecord
     QString outcome, reason;
     qint64 documents = 0, lines = 0;
     QString programVersion;
+    QString deviceDocuments, deviceFree; // scheme 2: what the identity said, empty when unknown
 };
 
 // A read's chained hash, in hex. Scheme 1: SHA-256 of "ejournal read 1\n",
@@ -62,9 +63,10 @@ struct ReadRecord
 // version, each followed by "\n", then the hex hash of every document
 // version whose read_id is the read's. Scheme 2: "ejournal read 2\n", then
 // the previous hash, the journal's digest, started, ended, mode, range from,
-// range to, outcome, reason, documents, lines and program version, each
-// followed by "\n", then the hex hash of every document version of that
-// journal and that read. Both take the documents in the order of number and
+// range to, outcome, reason, documents, lines, program version, and the
+// device's documents and free memory when the read began (empty when not
+// known), each followed by "\n", then the hex hash of every document version
+// of that journal and that read. Both take the documents in the order of number and
 // version, each hash followed by "\n".
 class ReadHasher
 {

@@ -156,7 +156,9 @@ void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
     open();
     QSqlQuery reads = run("SELECT id, started, ended, mode, range_from, range_to, outcome, reason, documents, lines,"
                           " program_version, hash, {journal_read.hash_scheme} AS hash_scheme,"
-                          " {journal_read.journal_digest} AS journal_digest"
+                          " {journal_read.journal_digest} AS journal_digest,"
+                          " {journal_read.device_documents} AS device_documents,"
+                          " {journal_read.device_free} AS device_free, {journal_read.link_findings} AS link_findings"
                           " FROM journal_read WHERE journal_id = ? ORDER BY id",
                           {journal.id});
     const ArchiveColumns column(reads);
@@ -164,7 +166,8 @@ void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
               from = column("range_from"), to = column("range_to"), outcome = column("outcome"),
               reason = column("reason"), documents = column("documents"), lines = column("lines"),
               programVersion = column("program_version"), hash = column("hash"), scheme = column("hash_scheme"),
-              digest = column("journal_digest");
+              digest = column("journal_digest"), deviceDocuments = column("device_documents"),
+              deviceFree = column("device_free"), linkFindings = column("link_findings");
     while (reads.next()) {
         ReadRow r;
         r.id = reads.value(id).toLongLong();
@@ -184,6 +187,13 @@ void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
         r.hash = reads.value(hash);
         r.record.scheme = reads.value(scheme).toInt();
         r.record.journalDigest = reads.value(digest).toString();
+        // A number the identity did not give is null, and empty in the hash.
+        auto numberText = [&reads](int at) {
+            return reads.value(at).isNull() ? QString() : reads.value(at).toString();
+        };
+        r.record.deviceDocuments = numberText(deviceDocuments);
+        r.record.deviceFree = numberText(deviceFree);
+        r.linkFindings = reads.value(linkFindings).isNull() ? -1 : reads.value(linkFindings).toInt();
         // A field emptied outside the program is null: it reads as the text it was.
         r.ended = !reads.value(ended).isNull();
         r.hasOutcome = !reads.value(outcome).isNull() && !reads.value(outcome).toString().isEmpty();

@@ -36,7 +36,10 @@ const char *const Schema[] = {
     " program_version TEXT NOT NULL,"
     " hash TEXT,"
     " hash_scheme INTEGER NOT NULL DEFAULT 1,"
-    " journal_digest TEXT)",
+    " journal_digest TEXT,"
+    " device_documents {big},"
+    " device_free {big},"
+    " link_findings INTEGER)",
     "CREATE TABLE document ("
     " id {id},"
     " journal_id {big} NOT NULL REFERENCES journal(id),"
@@ -66,6 +69,9 @@ const char *const UpgradeTo2[] = {
     "ALTER TABLE journal ADD COLUMN {if} simulated INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE journal_read ADD COLUMN {if} hash_scheme INTEGER NOT NULL DEFAULT 1",
     "ALTER TABLE journal_read ADD COLUMN {if} journal_digest TEXT",
+    "ALTER TABLE journal_read ADD COLUMN {if} device_documents {big}",
+    "ALTER TABLE journal_read ADD COLUMN {if} device_free {big}",
+    "ALTER TABLE journal_read ADD COLUMN {if} link_findings INTEGER",
 };
 
 // The statements in one database's types: SQLite's (an INTEGER holds 64
@@ -142,7 +148,7 @@ void ArchiveSchema::recognise()
     const int version = fileVersion(&hasTables, &foreign);
     if (foreign)
         m_db.fail(Said("it is not an archive of this program (an SQLite database of other tables); it was left "
-                     "as it is"));
+                       "as it is"));
     if (version > Version)
         m_db.fail(Said("it was made by a newer version of the program"));
     m_db.m_schema = version;

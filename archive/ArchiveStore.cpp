@@ -125,10 +125,10 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
         // identity, nor the other way round.
         if (held.simulated != journal.simulated)
             fail(held.simulated ? Said("it holds a simulated journal %1 of the same identity; the device's journal "
-                                     "is not mixed with it")
+                                       "is not mixed with it")
                                       .arg(journal.fiscalMemory)
                                 : Said("it holds the fiscal journal %1 of the same identity; a simulated journal is "
-                                     "not mixed with it")
+                                       "not mixed with it")
                                       .arg(journal.fiscalMemory));
         m_read = {};
         m_read.scheme = ArchiveHashes::CurrentScheme;
@@ -138,11 +138,15 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
         m_read.from = read.from;
         m_read.to = read.to;
         m_read.programVersion = m_version;
+        const QVariant deviceDocuments = read.deviceDocuments >= 0 ? QVariant(read.deviceDocuments) : QVariant();
+        const QVariant deviceFree = read.deviceFree >= 0 ? QVariant(read.deviceFree) : QVariant();
+        m_read.deviceDocuments = deviceDocuments.toString();
+        m_read.deviceFree = deviceFree.toString();
         QSqlQuery record = run("INSERT INTO journal_read (journal_id, started, mode, range_from, range_to,"
-                               " program_version, hash_scheme, journal_digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
-                               " RETURNING id",
+                               " program_version, hash_scheme, journal_digest, device_documents, device_free)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
                                {m_journalId, m_read.started, read.mode, read.from, read.to, m_version, m_read.scheme,
-                                m_read.journalDigest});
+                                m_read.journalDigest, deviceDocuments, deviceFree});
         if (!record.next())
             fail(QStringLiteral("the read's record was not made"));
         m_readId = record.value(0).toLongLong();

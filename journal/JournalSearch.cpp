@@ -295,6 +295,10 @@ bool JournalSearch::beginArchivedRead(const SearchRequest &request, ArchivedRead
                             : request.mode == SearchRequest::Mode::ByDates ? QStringLiteral("dates")
                                                                            : QStringLiteral("all");
     }
+    if (m_ctx.records.identityReceived) {
+        archivedRead.deviceDocuments = m_ctx.records.Data132.doc_count;
+        archivedRead.deviceFree = Codecs::SwpEndianDW(m_ctx.records.Data132.free_mem);
+    }
     if (request.mode == SearchRequest::Mode::ByDates) {
         const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
         archivedRead.from = QDateTime(request.fromDate, request.fromTime).toString(format);

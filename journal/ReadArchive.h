@@ -37,6 +37,10 @@ struct ArchivedRead
 {
     QString mode; // "numbers", "dates", "all" or "new"
     QString from, to;
+    // What the journal's identity said when the read began: the documents
+    // it held and its free memory; -1 unknown.
+    qint64 deviceDocuments = -1;
+    qint64 deviceFree = -1;
 };
 
 struct ArchivedReadEnd

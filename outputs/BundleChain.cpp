@@ -114,6 +114,8 @@ void Writer::read(const ReadRow &r, const QString &previous)
                   {QStringLiteral("documents"), x.documents},
                   {QStringLiteral("lines"), x.lines},
                   {QStringLiteral("program_version"), x.programVersion},
+                  {QStringLiteral("device_documents"), x.deviceDocuments},
+                  {QStringLiteral("device_free"), x.deviceFree},
                   {QStringLiteral("hash"), r.hash.isNull() ? QJsonValue() : Text(r.hash.toString())}};
     line((m_firstElement ? QByteArray() : QByteArray(",")) + Compact(o));
     m_firstElement = false;
@@ -243,6 +245,8 @@ void Read(const QString &path, Header &header, QList<ChainRead> &reads,
             x.documents = o.value(QStringLiteral("documents")).toInteger();
             x.lines = o.value(QStringLiteral("lines")).toInteger();
             x.programVersion = o.value(QStringLiteral("program_version")).toString();
+            x.deviceDocuments = o.value(QStringLiteral("device_documents")).toString();
+            x.deviceFree = o.value(QStringLiteral("device_free")).toString();
             reads << r;
         } else {
             ChainDocument d;

@@ -28,11 +28,13 @@ for (i, n, version, date_word, time_word, kind, count, body) in db.execute(
     db.execute("UPDATE document SET sha256 = ? WHERE id = ?", (doc, i))
 
 previous = ''
-for (read_id, started, ended, mode, start, end, outcome, reason, documents, count, version) in db.execute(
-        "SELECT id, started, ended, mode, range_from, range_to, outcome, reason, documents, lines, program_version"
-        " FROM journal_read WHERE journal_id = ? AND hash IS NOT NULL ORDER BY id", (journal_id,)).fetchall():
+text = lambda value: '' if value is None else value
+for (read_id, started, ended, mode, start, end, outcome, reason, documents, count, version, held, free) in db.execute(
+        "SELECT id, started, ended, mode, range_from, range_to, outcome, reason, documents, lines, program_version,"
+        " device_documents, device_free FROM journal_read WHERE journal_id = ? AND hash IS NOT NULL ORDER BY id",
+        (journal_id,)).fetchall():
     h = hashlib.sha256(b'ejournal read 2\n' + line(previous, digest, started, ended, mode, start, end, outcome,
-                                                    reason or '', documents, count, version))
+                                                    text(reason), documents, count, version, text(held), text(free)))
     for (doc,) in db.execute("SELECT sha256 FROM document WHERE journal_id = ? AND read_id = ? ORDER BY number, version",
                              (journal_id, read_id)):
         h.update(doc.hex().encode() + b'\n')
