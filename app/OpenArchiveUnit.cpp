@@ -3,6 +3,7 @@
 #include "archive/ArchiveLocation.h"
 #include "archive/ArchivedResult.h"
 #include "archive/JournalCheck.h"
+#include "archive/TillStatus.h"
 #include "outputs/EvidenceBundle.h"
 #include "journal/JournalFile.h"
 #include "widgets/DialogProvider.h"
@@ -82,6 +83,7 @@ bool TOpenArchiveForm::load()
     int latest = 0;
     for (int row = 0; row < int(m_journals.size()); ++row) {
         const ArchiveJournalSummary &s = m_journals[row];
+        const TillStatus status = StatusOf(s, QDateTime::currentDateTimeUtc(), TillLimits{});
         const QString numbers =
             s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstNumber).arg(s.lastNumber) : QString();
         const QString dates = s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstDate, s.lastDate) : QString();
@@ -94,9 +96,14 @@ bool TOpenArchiveForm::load()
             QString::number(s.documents),
             numbers,
             dates,
-            QDateTime::fromString(s.lastRead, Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
-        for (int column = 0; column < int(std::size(cells)); ++column)
-            JournalsTable->setItem(row, column, new QTableWidgetItem(cells[column]));
+            QDateTime::fromString(s.lastRead, Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+            status.attention.isEmpty() ? tr("in order") : status.attention.join(QStringLiteral("; "))};
+        for (int column = 0; column < int(std::size(cells)); ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            // The till's whole status, whichever cell the pointer is on.
+            item->setToolTip(StatusText(s, status));
+            JournalsTable->setItem(row, column, item);
+        }
         if (s.lastRead > m_journals[latest].lastRead)
             latest = row;
     }

@@ -47,6 +47,17 @@ struct ArchiveJournalSummary
     QString firstDate, lastDate; // yyyy-MM-dd of the first and last held
     QString lastRead;            // when the last read started, ISO 8601 UTC
     qint64 reads = 0;            // reads recorded of it
+    // The till's status: when its last read that completed ended (ISO 8601
+    // UTC, empty: none did), what the identity said at the newest read that
+    // recorded it (-1: none), how many of the documents the device held then
+    // the archive does not, and the free memory at the first such read of
+    // the 30 days before that one, for the rate it fills at.
+    QString lastCompleted;
+    qint64 deviceDocuments = -1, deviceFree = -1, neverArchived = -1;
+    QString deviceFreeAt;    // when deviceFree was said
+    qint64 earlierFree = -1; // ...and the earliest of the 30 days before it
+    QString earlierFreeAt;
+    int lastLinkFindings = -1; // what the check after the newest read found; -1 not checked
 };
 
 // One version of a document as a row of the archive, with what its hash is
@@ -184,11 +195,16 @@ private:
     void exec(QSqlQuery &query, const QVariantList &values) const;
     QString statement(const char *sql) const;
 
+    // ArchiveQueries.cpp: the till's status beside what it holds.
+    void addStatus(ArchiveJournalSummary &summary);
+
     // ArchiveStore.cpp
     std::optional<qint64> journalId(const ArchivedJournal &journal);
     void insertFresh(std::vector<std::pair<ArchivedDocument, QByteArray>> &fresh);
     // False when mayExist and the version is there already.
     bool insertVersion(const ArchivedDocument &document, qint64 version, const QByteArray &contentHash, bool mayExist);
+    // What the check of the read before this one finds (0: it holds).
+    int linkFindings(qint64 readId);
     // Compares with the copies kept; a copy that differs goes in beside them, and is said.
     void storeBesideKept(const ArchivedDocument &document, const QByteArray &contentHash);
 
@@ -205,6 +221,7 @@ private:
     qint64 m_readId = -1;
     qint64 m_highestAtBegin = -1; // the journal's highest number when the read began
     ArchiveHashes::ReadRecord m_read;
+    ArchivedJournal m_held; // the journal's row as the open read found it
     // The documents waiting for the next commit, with their content hashes.
     std::vector<std::pair<ArchivedDocument, QByteArray>> m_pending;
     QElapsedTimer m_batchAge;

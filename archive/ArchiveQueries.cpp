@@ -2,7 +2,10 @@
 
 #include "ArchiveDatabase.h"
 
+#include "ArchiveSchema.h"
 #include "journal/JournalFile.h"
+
+#include <QDateTime>
 
 #include <QSqlQuery>
 
@@ -77,7 +80,52 @@ QList<ArchiveJournalSummary> ArchiveDatabase::journals()
         s.reads = q.value(reads).toLongLong();
         out << s;
     }
+    q = QSqlQuery();
+    for (ArchiveJournalSummary &s : out)
+        addStatus(s);
     return out;
+}
+
+void ArchiveDatabase::addStatus(ArchiveJournalSummary &s)
+{
+    {
+        QSqlQuery q =
+            run("SELECT max(ended) AS ended FROM journal_read WHERE journal_id = ? AND outcome = 'completed'", {s.id});
+        if (q.next())
+            s.lastCompleted = q.value(0).toString();
+    }
+    {
+        QSqlQuery q = run("SELECT {journal_read.link_findings} AS findings FROM journal_read WHERE journal_id = ?"
+                          " AND hash IS NOT NULL ORDER BY id DESC LIMIT 1",
+                          {s.id});
+        if (q.next() && !q.value(0).isNull())
+            s.lastLinkFindings = q.value(0).toInt();
+    }
+    if (m_schema < ArchiveSchema::FirstWithMarks)
+        return; // an older archive recorded no identity with its reads
+    QSqlQuery newest = run("SELECT device_documents, device_free, started FROM journal_read WHERE journal_id = ?"
+                           " AND device_documents IS NOT NULL ORDER BY started DESC LIMIT 1",
+                           {s.id});
+    if (!newest.next())
+        return;
+    const ArchiveColumns column(newest);
+    s.deviceDocuments = newest.value(column("device_documents")).toLongLong();
+    s.deviceFree = newest.value(column("device_free")).isNull() ? -1 : newest.value(column("device_free")).toLongLong();
+    s.deviceFreeAt = newest.value(column("started")).toString();
+    newest = QSqlQuery();
+    QSqlQuery held = run("SELECT count(DISTINCT number) FROM document WHERE journal_id = ? AND number < ?",
+                         {s.id, s.deviceDocuments});
+    s.neverArchived = held.next() ? s.deviceDocuments - held.value(0).toLongLong() : -1;
+    held = QSqlQuery();
+    const QString since = QDateTime::fromString(s.deviceFreeAt, Qt::ISODate).addDays(-30).toString(Qt::ISODate);
+    QSqlQuery earliest = run("SELECT device_free, started FROM journal_read WHERE journal_id = ?"
+                             " AND device_free IS NOT NULL AND started >= ? ORDER BY started LIMIT 1",
+                             {s.id, since});
+    if (earliest.next()) {
+        const ArchiveColumns at(earliest);
+        s.earlierFree = earliest.value(at("device_free")).toLongLong();
+        s.earlierFreeAt = earliest.value(at("started")).toString();
+    }
 }
 
 void ArchiveDatabase::forEachDocument(qint64 journalId, qint64 from, qint64 to, bool latestOnly,

@@ -147,10 +147,11 @@ void ArchiveSchema::recognise()
     bool hasTables = false, foreign = false;
     const int version = fileVersion(&hasTables, &foreign);
     if (foreign)
-        m_db.fail(Said("it is not an archive of this program (an SQLite database of other tables); it was left "
-                       "as it is"));
+        m_db.fail(Said(QT_TRANSLATE_NOOP(
+            "ejournal", "it is not an archive of this program (an SQLite database of other tables); it was left "
+                        "as it is")));
     if (version > Version)
-        m_db.fail(Said("it was made by a newer version of the program"));
+        m_db.fail(Said(QT_TRANSLATE_NOOP("ejournal", "it was made by a newer version of the program")));
     m_db.m_schema = version;
 }
 
@@ -195,7 +196,7 @@ void ArchiveSchema::prepareServer()
         QSqlQuery version = m_db.run("SELECT max(version) FROM ejournal_schema");
         m_db.m_schema = version.next() ? version.value(0).toInt() : 0;
         if (m_db.m_schema > Version)
-            m_db.fail(Said("it was made by a newer version of the program"));
+            m_db.fail(Said(QT_TRANSLATE_NOOP("ejournal", "it was made by a newer version of the program")));
         return;
     }
     m_db.begin();
@@ -206,7 +207,7 @@ void ArchiveSchema::prepareServer()
         const int found = version.next() ? version.value(0).toInt() : 0;
         version = QSqlQuery();
         if (found > Version)
-            m_db.fail(Said("it was made by a newer version of the program"));
+            m_db.fail(Said(QT_TRANSLATE_NOOP("ejournal", "it was made by a newer version of the program")));
         if (found == 0)
             create(true);
         else if (found < Version)

@@ -87,7 +87,7 @@ qint64 ArchiveDatabase::missingOf(const ArchivedJournal &journal, qint64 stored)
 void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRead &read)
 {
     if (m_access == Access::ReadOnly)
-        fail(Said("it was opened only to be read"));
+        fail(Said(QT_TRANSLATE_NOOP("ejournal", "it was opened only to be read")));
     open();
     begin();
     try {
@@ -121,15 +121,21 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
         held.lineWidth = row.value(column("line_width")).toInt();
         held.simulated = row.value(column("simulated")).toInt() != 0;
         row = QSqlQuery();
+        m_held = held;
         // A simulated journal is never taken for the fiscal one of the same
         // identity, nor the other way round.
         if (held.simulated != journal.simulated)
-            fail(held.simulated ? Said("it holds a simulated journal %1 of the same identity; the device's journal "
-                                       "is not mixed with it")
-                                      .arg(journal.fiscalMemory)
-                                : Said("it holds the fiscal journal %1 of the same identity; a simulated journal is "
-                                       "not mixed with it")
-                                      .arg(journal.fiscalMemory));
+            fail(
+                held.simulated
+                    ? Said(QT_TRANSLATE_NOOP(
+                               "ejournal", "it holds a simulated journal %1 of the same identity; the device's journal "
+                                           "is not mixed with it"))
+                          .arg(journal.fiscalMemory)
+                    : Said(QT_TRANSLATE_NOOP(
+                               "ejournal",
+                               "it holds the fiscal journal %1 of the same identity; a simulated journal is "
+                               "not mixed with it"))
+                          .arg(journal.fiscalMemory));
         m_read = {};
         m_read.scheme = ArchiveHashes::CurrentScheme;
         m_read.journalDigest = ArchiveHashes::JournalDigest(held);
@@ -290,7 +296,9 @@ bool ArchiveDatabase::insertVersion(const ArchivedDocument &document, qint64 ver
         insert.finish();
         if (mayExist)
             return false;
-        fail(Said("version %1 of document %2 is there already").arg(version).arg(document.number));
+        fail(Said(QT_TRANSLATE_NOOP("ejournal", "version %1 of document %2 is there already"))
+                 .arg(version)
+                 .arg(document.number));
     }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
@@ -331,7 +339,36 @@ void ArchiveDatabase::storeBesideKept(const ArchivedDocument &document, const QB
                                            .toLocalTime()
                                            .toString(QStringLiteral("yyyy-MM-dd"))
                                      : QString();
-    m_notices << Said("Document %1 differs from the copy read on %2").arg(document.number).arg(day);
+    m_notices << Said(QT_TRANSLATE_NOOP("ejournal", "Document %1 differs from the copy read on %2"))
+                     .arg(document.number)
+                     .arg(day);
+}
+
+int ArchiveDatabase::linkFindings(qint64 readId)
+{
+    // Only the link this read hangs on: the read before it still holds its
+    // hash, and the journal's row is still what that read recorded. The
+    // cost is that read's, whatever the archive's size; --verify checks all.
+    ArchiveJournalSummary journal;
+    journal.id = m_journalId;
+    journal.journal = m_held;
+    std::optional<ReadRow> previous;
+    QString beforePrevious, last;
+    forEachRead(journal, [&](const ReadRow &r) {
+        if (r.id >= readId || r.hash.isNull())
+            return;
+        beforePrevious = last;
+        last = r.hash.toString();
+        previous = r;
+    });
+    if (!previous)
+        return 0;
+    ArchiveHashes::ReadHasher hasher(beforePrevious, previous->record);
+    forEachHashOfRead(*previous, m_journalId, [&hasher](qint64, const QByteArray &hash) { hasher.addDocument(hash); });
+    int findings = hasher.result() == previous->hash.toString() ? 0 : 1;
+    if (previous->record.scheme != ArchiveHashes::FirstScheme && previous->record.journalDigest != m_read.journalDigest)
+        ++findings;
+    return findings;
 }
 
 void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
@@ -351,6 +388,7 @@ void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
     m_read.reason = end.reason;
     m_read.documents = end.documents;
     m_read.lines = end.lines;
+    const int findings = linkFindings(readId);
     begin();
     try {
         QSqlQuery previous = run("SELECT hash FROM journal_read WHERE journal_id = ? AND id < ? AND hash IS NOT NULL"
@@ -366,9 +404,9 @@ void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
             while (documents.next())
                 hasher.addDocument(documents.value(0).toByteArray());
         }
-        run("UPDATE journal_read SET ended = ?, outcome = ?, reason = ?, documents = ?, lines = ?, hash = ?"
-            " WHERE id = ?",
-            {m_read.ended, end.outcome, end.reason, end.documents, end.lines, hasher.result(), readId});
+        run("UPDATE journal_read SET ended = ?, outcome = ?, reason = ?, documents = ?, lines = ?, hash = ?,"
+            " link_findings = ? WHERE id = ?",
+            {m_read.ended, end.outcome, end.reason, end.documents, end.lines, hasher.result(), findings, readId});
         run("COMMIT");
     } catch (...) {
         rollBack();

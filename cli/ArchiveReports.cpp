@@ -13,6 +13,7 @@
 #include "outputs/JsonLines.h"
 #include "ReaderOutputs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,27 +85,53 @@ void AppendSummary(QByteArray &o, const ArchiveJournalSummary &s)
 
 } // namespace
 
-int List(const QString &archive, bool json, std::FILE *out)
+int List(const QString &archive, const TillLimits &limits, bool json, bool quiet, std::FILE *out)
 {
     if (!Exists(archive))
         return ExitFailed;
+    bool attention = false;
     try {
         ArchiveDatabase database(archive, QString(), ArchiveDatabase::Access::ReadOnly);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
         for (const ArchiveJournalSummary &s : database.journals()) {
+            const TillStatus status = StatusOf(s, now, limits);
+            attention = attention || !status.attention.isEmpty();
+            if (quiet && status.attention.isEmpty())
+                continue;
             if (json) {
                 QByteArray o = "{";
                 AppendSummary(o, s);
-                o += "}\n";
+                AppendField(o, "last_completed_read", s.lastCompleted);
+                AppendNumber(o, "days_since_read", status.daysSinceRead);
+                AppendNumber(o, "device_documents", s.deviceDocuments);
+                AppendNumber(o, "never_archived", s.neverArchived);
+                AppendNumber(o, "device_free", s.deviceFree);
+                AppendNumber(o, "days_until_full", status.daysUntilFull);
+                AppendNumber(o, "last_check_findings", s.lastLinkFindings);
+                o += ",\"attention\":[";
+                for (qsizetype i = 0; i < status.attention.size(); ++i) {
+                    o += i ? "," : "";
+                    AppendJsonString(o, status.attention[i].toUtf8());
+                }
+                o += "]}\n";
                 std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
             } else {
-                std::fprintf(out, "%s\n", JournalCheck::SummaryLine(s).toLocal8Bit().constData());
+                QString line = JournalCheck::SummaryLine(s);
+                const QString state = StatusText(s, status);
+                if (!state.isEmpty())
+                    line += QStringLiteral("; ") + state;
+                if (!status.attention.isEmpty())
+                    line += QStringLiteral("; NEEDS ATTENTION: ") + status.attention.join(QStringLiteral("; "));
+                std::fprintf(out, "%s\n", line.toLocal8Bit().constData());
             }
         }
     } catch (const JournalFileError &e) {
         Error(e.message());
         return ExitFailed;
     }
-    return Flush(out);
+    if (const int status = Flush(out))
+        return status;
+    return attention ? ExitFound : ExitDone;
 }
 
 int Verify(const QString &archive, const QString &fiscalMemory, const QString &folder, const QString &against,

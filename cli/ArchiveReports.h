@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReaderOptions.h"
+#include "archive/TillStatus.h"
 
 #include <QString>
 
@@ -11,8 +12,10 @@
 // the program's name; the return value is the exit status.
 namespace ArchiveReports {
 
-// The archive's journals, one line (or with json one object) a journal.
-int List(const QString &archive, bool json, std::FILE *out);
+// The archive's journals and their tills' status, one line (or with json
+// one object) a journal; 5 when a till needs attention (quiet: only those
+// are listed).
+int List(const QString &archive, const TillLimits &limits, bool json, bool quiet, std::FILE *out);
 
 // Checks the journals of fiscalMemory: 0 when whole, 5 when anything was
 // found, 2 when the archive holds no such journal, 3 when it cannot be read.

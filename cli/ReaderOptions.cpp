@@ -5,6 +5,9 @@
 
 #include <QCommandLineParser>
 
+#include <climits>
+#include <tuple>
+
 namespace {
 
 std::nullopt_t fail(QString *error, const QString &text)
@@ -48,7 +51,9 @@ constexpr VerbRow Verbs[] = {
     {Verb::New, "new", nullptr, 0, ReadsDevice | TakesOutputs | NeedsArchive,
      "Read the documents after the highest number the archive holds of the attached journal."},
     {Verb::ListArchive, "list-archive", nullptr, 0, NeedsArchive | NoDevice,
-     "List the journals the archive holds, without a device."},
+     "List the journals the archive holds and the status of each till, without a device: its last completed read, "
+     "the documents its device held and never archived, its free memory and about how many days it has left. Exit "
+     "5 when a till needs attention (with --quiet only those are listed)."},
     {Verb::Verify, "verify", "FISCAL_NO", 0, NeedsArchive | NoDevice,
      "Check a journal the archive holds, without a device: gaps in the numbers, dates that go back, documents "
      "read with two contents, hashes that do not hold; with --against BUNDLE, also that the archive still holds "
@@ -107,8 +112,7 @@ struct ReaderCommandLine
                                                   "the device read that archived them. Exit 5 when the archive "
                                                   "lacks some of the documents asked for, or holds one changed."),
                                    QStringLiteral("FISCAL_NO")};
-    QCommandLineOption against{QStringLiteral("against"),
-                               QStringLiteral("The bundle --verify holds the archive to."),
+    QCommandLineOption against{QStringLiteral("against"), QStringLiteral("The bundle --verify holds the archive to."),
                                QStringLiteral("BUNDLE")};
     QCommandLineOption previousBundle{
         QStringLiteral("previous-bundle"),
@@ -123,6 +127,15 @@ struct ReaderCommandLine
                                   QStringLiteral("The private key bundles are signed with (default: "
                                                  "~/.local/share/ejournal/signing-key.pem, made on first use)."),
                                   QStringLiteral("FILE")};
+    QCommandLineOption staleAfter{QStringLiteral("stale-after"),
+                                  QStringLiteral("For --list-archive: a till whose last completed read is older than "
+                                                 "DAYS days needs attention (default 3)."),
+                                  QStringLiteral("DAYS")};
+    QCommandLineOption minFree{QStringLiteral("min-free"),
+                               QStringLiteral("For --list-archive: a till whose device had less free memory than "
+                                              "BYTES at its last read needs attention (besides fewer than 14 days "
+                                              "left at the rate it fills)."),
+                               QStringLiteral("BYTES")};
     // One option a format of the table, one a verb of the table.
     std::vector<QCommandLineOption> outputs;
     std::vector<QCommandLineOption> verbs;
@@ -138,7 +151,8 @@ struct ReaderCommandLine
             verbs.emplace_back(QString::fromLatin1(v.option), QString::fromLatin1(v.help),
                                v.valueName ? QString::fromLatin1(v.valueName) : QString());
         parser.addOptions(QList<QCommandLineOption>(verbs.begin(), verbs.end()));
-        parser.addOptions({fromArchive, against, previousBundle, trustedKey, signingKey, help, version});
+        parser.addOptions(
+            {fromArchive, against, previousBundle, trustedKey, signingKey, staleAfter, minFree, help, version});
         for (const OutputFormat &format : OutputFormats())
             outputs.emplace_back(QString::fromLatin1(format.name), QString::fromLatin1(format.help),
                                  QStringLiteral("FILE"));
@@ -183,6 +197,7 @@ QString ReaderUsage()
                "                      --list-archive | --verify FISCAL_NO [--against BUNDLE] | --merge-archive "
                "SOURCE |\n"
                "                      --signing-key-info)\n"
+               "       ejournal-read --list-archive [--stale-after DAYS] [--min-free BYTES] [--json] [--quiet]\n"
                "       ejournal-read --from-archive FISCAL_NO [--directory DIR] [--decoded] [--json] [--quiet]\n"
                "                     [--pdf FILE] [--xlsx FILE] [--csv FILE] [--bundle FILE ...]\n"
                "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
@@ -296,6 +311,23 @@ std::optional<ReaderOptions> ParseReaderOptions(const QStringList &args, QString
         {line.trustedKey, o.verb == Verb::VerifyBundle, &o.trustedKey, "--verify-bundle"},
         {line.signingKey, bundling || o.verb == Verb::SigningKeyInfo, &o.signingKey, "--bundle or --signing-key-info"},
     };
+    for (const auto &[option, value, least] : {std::tuple{&line.staleAfter, &o.staleAfterDays, 0},
+                                               std::tuple{&line.minFree, static_cast<int *>(nullptr), 0}}) {
+        if (!p.isSet(*option))
+            continue;
+        if (o.verb != Verb::ListArchive)
+            return fail(error, QStringLiteral("--%1 goes with --list-archive").arg(option->names().first()));
+        bool ok = false;
+        const qint64 number = p.value(*option).toLongLong(&ok);
+        if (!ok || number < least)
+            return fail(
+                error,
+                QStringLiteral("--%1 takes a whole number of %2 or more").arg(option->names().first()).arg(least));
+        if (value)
+            *value = int(qMin<qint64>(number, INT_MAX));
+        else
+            o.minFree = number;
+    }
     for (const auto &m : modifiers) {
         if (!p.isSet(m.option))
             continue;

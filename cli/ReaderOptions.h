@@ -55,6 +55,8 @@ struct ReaderOptions
     QString previousBundle;       // the bundle handed over before this one
     QString trustedKey;           // the public key (PEM) the shop gave the inspector
     QString signingKey;           // empty: the user's own
+    int staleAfterDays = 3;       // --list-archive: a till not read for longer needs attention
+    qint64 minFree = 0;           // --list-archive: a device with less free memory needs attention
     QDate fromDate, toDate;
     QTime fromTime, toTime;
 

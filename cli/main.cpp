@@ -75,7 +75,8 @@ int main(int argc, char *argv[])
     const QString archivePath =
         options->archive.isEmpty() ? JournalArchive::defaultPath(options->simulator) : options->archive;
     if (options->verb == ReaderOptions::Verb::ListArchive)
-        return ArchiveReports::List(archivePath, options->json, stdout);
+        return ArchiveReports::List(archivePath, TillLimits{options->staleAfterDays, 14, options->minFree},
+                                    options->json, options->quiet, stdout);
     if (options->verb == ReaderOptions::Verb::Verify)
         return ArchiveReports::Verify(archivePath, options->fiscalMemory,
                                       options->directory.isEmpty() ? QDir::currentPath() : options->directory,

@@ -605,6 +605,14 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
 Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim putem, ne uz paket.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Status</source>
+        <translation>Stanje</translation>
+    </message>
+    <message>
+        <source>in order</source>
+        <translation>u redu</translation>
+    </message>
 </context>
 <context>
     <name>TPassForm</name>
@@ -741,6 +749,69 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
     <message>
         <source>No connection with Electronic Journal</source>
         <translation>Nema veze s elektronskim žurnalom</translation>
+    </message>
+</context>
+<context>
+    <name>TillStatus</name>
+    <message>
+        <source>never read completely</source>
+        <translation>nikad potpuno pročitana</translation>
+    </message>
+    <message numerus="yes">
+        <source>not read for %n days</source>
+        <translation>
+            <numerusform>nije čitana %n dan</numerusform>
+            <numerusform>nije čitana %n dana</numerusform>
+            <numerusform>nije čitana %n dana</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>its device is full in about %n days</source>
+        <translation>
+            <numerusform>uređaj će biti pun za otprilike %n dan</numerusform>
+            <numerusform>uređaj će biti pun za otprilike %n dana</numerusform>
+            <numerusform>uređaj će biti pun za otprilike %n dana</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>its device has %1 bytes free, less than %2</source>
+        <translation>uređaj ima %1 slobodnih bajtova, manje od %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of the documents its device held were never archived</source>
+        <translation>
+            <numerusform>%n dokument koji je uređaj držao nikad nije arhiviran</numerusform>
+            <numerusform>%n dokumenta koja je uređaj držao nikad nisu arhivirana</numerusform>
+            <numerusform>%n dokumenata koje je uređaj držao nikad nije arhivirano</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the check after its last read found the chain broken: run ejournal-read --verify %1</source>
+        <translation>provjera nakon posljednjeg čitanja našla je prekinut lanac: pokrenite ejournal-read --verify %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>last completed read %1 (%n days ago)</source>
+        <translation>
+            <numerusform>posljednje završeno čitanje %1 (prije %n dan)</numerusform>
+            <numerusform>posljednje završeno čitanje %1 (prije %n dana)</numerusform>
+            <numerusform>posljednje završeno čitanje %1 (prije %n dana)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>device held %1 (%2 never archived)</source>
+        <translation>uređaj je držao %1 (%2 nikad arhivirano)</translation>
+    </message>
+    <message numerus="yes">
+        <source>free %1 bytes (about %n days)</source>
+        <translation>
+            <numerusform>slobodno %1 bajtova (otprilike %n dan)</numerusform>
+            <numerusform>slobodno %1 bajtova (otprilike %n dana)</numerusform>
+            <numerusform>slobodno %1 bajtova (otprilike %n dana)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>free %1 bytes</source>
+        <translation>slobodno %1 bajtova</translation>
     </message>
 </context>
 <context>
@@ -1000,6 +1071,34 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
     <message>
         <source>simulated journal</source>
         <translation>simulirani žurnal</translation>
+    </message>
+    <message>
+        <source>it is not an archive of this program (an SQLite database of other tables); it was left as it is</source>
+        <translation>to nije arhiva ovog programa (SQLite baza s drugim tabelama); ostavljena je kakva jeste</translation>
+    </message>
+    <message>
+        <source>it was made by a newer version of the program</source>
+        <translation>napravila ju je novija verzija programa</translation>
+    </message>
+    <message>
+        <source>it was opened only to be read</source>
+        <translation>otvorena je samo za čitanje</translation>
+    </message>
+    <message>
+        <source>it holds a simulated journal %1 of the same identity; the device's journal is not mixed with it</source>
+        <translation>sadrži simulirani žurnal %1 istog identiteta; žurnal uređaja se s njim ne miješa</translation>
+    </message>
+    <message>
+        <source>it holds the fiscal journal %1 of the same identity; a simulated journal is not mixed with it</source>
+        <translation>sadrži fiskalni žurnal %1 istog identiteta; simulirani žurnal se s njim ne miješa</translation>
+    </message>
+    <message>
+        <source>version %1 of document %2 is there already</source>
+        <translation>verzija %1 dokumenta %2 već postoji</translation>
+    </message>
+    <message>
+        <source>Document %1 differs from the copy read on %2</source>
+        <translation>Dokument %1 se razlikuje od kopije pročitane %2</translation>
     </message>
 </context>
 </TS>

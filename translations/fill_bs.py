@@ -282,6 +282,29 @@ BS = {
         'unaprijed, drugim putem, ne uz paket.',
         'Paket od %n dokumenata zapisan je u %1.\n\nPotpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak '
         'unaprijed, drugim putem, ne uz paket.'),
+    # Which till needs attention.
+    ('TOpenArchiveForm', 'Status'): 'Stanje',
+    ('TOpenArchiveForm', 'in order'): 'u redu',
+    ('TillStatus', 'never read completely'): 'nikad potpuno pročitana',
+    ('TillStatus', 'not read for %n days'): (
+        'nije čitana %n dan', 'nije čitana %n dana', 'nije čitana %n dana'),
+    ('TillStatus', 'its device is full in about %n days'): (
+        'uređaj će biti pun za otprilike %n dan', 'uređaj će biti pun za otprilike %n dana',
+        'uređaj će biti pun za otprilike %n dana'),
+    ('TillStatus', 'its device has %1 bytes free, less than %2'): 'uređaj ima %1 slobodnih bajtova, manje od %2',
+    ('TillStatus', '%n of the documents its device held were never archived'): (
+        '%n dokument koji je uređaj držao nikad nije arhiviran', '%n dokumenta koja je uređaj držao nikad nisu arhivirana',
+        '%n dokumenata koje je uređaj držao nikad nije arhivirano'),
+    ('TillStatus', 'the check after its last read found the chain broken: run ejournal-read --verify %1'):
+        'provjera nakon posljednjeg čitanja našla je prekinut lanac: pokrenite ejournal-read --verify %1',
+    ('TillStatus', 'last completed read %1 (%n days ago)'): (
+        'posljednje završeno čitanje %1 (prije %n dan)', 'posljednje završeno čitanje %1 (prije %n dana)',
+        'posljednje završeno čitanje %1 (prije %n dana)'),
+    ('TillStatus', 'device held %1 (%2 never archived)'): 'uređaj je držao %1 (%2 nikad arhivirano)',
+    ('TillStatus', 'free %1 bytes (about %n days)'): (
+        'slobodno %1 bajtova (otprilike %n dan)', 'slobodno %1 bajtova (otprilike %n dana)',
+        'slobodno %1 bajtova (otprilike %n dana)'),
+    ('TillStatus', 'free %1 bytes'): 'slobodno %1 bajtova',
     # The archive as a record.
     ('ejournal', 'it was opened only to be read'): 'otvorena je samo za čitanje',
     ('ejournal', "it holds a simulated journal %1 of the same identity; the device's journal is not mixed with it"):

@@ -275,7 +275,11 @@ TEST_F(ArchiveTest, ListAndVerifySayWhatTheArchiveHoldsAndWhatIsNotWhole)
                   .status,
               0);
     const ProgramRun list = Reader(withArchive() + QStringList{QStringLiteral("--list-archive")}, dir.path());
-    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+    // The gap read around is a till's documents never archived.
+    EXPECT_EQ(list.status, 5) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QLatin1String("NEEDS ATTENTION: 5 of the documents its device held were never "
+                                                "archived")))
+        << list.out.toStdString();
     const QStringList journals = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(journals.size(), 1) << list.out.toStdString();
     EXPECT_TRUE(journals[0].contains(
