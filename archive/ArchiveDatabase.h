@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
@@ -85,6 +86,8 @@ struct DocumentRow
     // journalDigest (the journal it is handed out as, or the one its read
     // recorded), scheme 1 against its content alone.
     bool holds(const QString &journalDigest) const;
+    // The same with its content hash computed already.
+    bool holds(const QString &journalDigest, const QByteArray &contentHash) const;
 };
 
 // A read's record as it stands.
@@ -166,6 +169,10 @@ public:
     QList<qint64> readsGoneWithDocumentsLeft(qint64 journalId);
     // The fiscal memory number of a journal, by its id.
     QString fiscalMemoryOf(qint64 journalId);
+    // The hashes of every version kept of the journal's documents numbered
+    // from .. to, in one query: a merge decides what it need not copy from
+    // these alone.
+    QSet<QByteArray> hashesBetween(const ArchivedJournal &journal, qint64 from, qint64 to);
     // Whether a copy with that content is kept of the document.
     bool holdsContent(const ArchivedJournal &journal, qint64 number, const QByteArray &contentHash);
     // The lines of every version kept of a document, one after the other.

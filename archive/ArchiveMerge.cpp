@@ -7,6 +7,16 @@
 
 namespace {
 
+// Documents that go to the target together: the target is asked once a
+// block what it holds of their numbers, by their hashes.
+constexpr qsizetype MergeBlock = 512;
+
+struct Candidate
+{
+    ArchivedDocument document;
+    QByteArray sha256, content;
+};
+
 // One journal of the source into the target: a read of the target's own,
 // opened at the first document the target lacks.
 void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const ArchiveJournalSummary &journal,
@@ -16,19 +26,18 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
     bool reading = false;
     qint64 copied = 0, lines = 0;
     QList<qint64> notMatching;
-    try {
-        source.forEachDocument(journal.id, journal.firstNumber, journal.lastNumber, false, [&](const DocumentRow &row) {
-            // What does not hold its hash is not the journal's record: it is
-            // not spread to another archive.
-            if (!row.holds(row.scheme != ArchiveHashes::FirstScheme && !row.readJournalDigest.isEmpty()
-                               ? row.readJournalDigest
-                               : digest)
-                || (row.readJournalId && *row.readJournalId != journal.id)) {
-                notMatching << row.number;
-                return true;
-            }
-            if (target.holdsContent(journal.journal, row.number, row.contentHash()))
-                return true;
+    QList<Candidate> block;
+    auto flush = [&] {
+        if (block.isEmpty())
+            return;
+        // A version the target keeps has the same hash there (same journal,
+        // number, version and content); only what it lacks by hash is
+        // compared by content, one by one.
+        const QSet<QByteArray> held =
+            target.hashesBetween(journal.journal, block.first().document.number, block.last().document.number);
+        for (const Candidate &c : std::as_const(block)) {
+            if (held.contains(c.sha256) || target.holdsContent(journal.journal, c.document.number, c.content))
+                continue;
             if (!reading) {
                 ArchivedRead read;
                 read.mode = QStringLiteral("merge");
@@ -37,13 +46,32 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
                 target.beginRead(journal.journal, read);
                 reading = true;
             }
-            const ArchivedDocument d = row.document(journal.journal.lineWidth);
-            target.store(d);
+            target.store(c.document);
             outcome.notices << target.takeNotices();
             ++copied;
-            lines += d.lines.size();
+            lines += c.document.lines.size();
+        }
+        block.clear();
+    };
+    try {
+        source.forEachDocument(journal.id, journal.firstNumber, journal.lastNumber, false, [&](const DocumentRow &row) {
+            // What does not hold its hash is not the journal's record: it is
+            // not spread to another archive.
+            const QByteArray content = row.contentHash();
+            if (!row.holds(row.scheme != ArchiveHashes::FirstScheme && !row.readJournalDigest.isEmpty()
+                               ? row.readJournalDigest
+                               : digest,
+                           content)
+                || (row.readJournalId && *row.readJournalId != journal.id)) {
+                notMatching << row.number;
+                return true;
+            }
+            block.append({row.document(journal.journal.lineWidth), row.sha256, content});
+            if (block.size() >= MergeBlock)
+                flush();
             return true;
         });
+        flush();
     } catch (const JournalFileError &e) {
         if (reading) {
             try {

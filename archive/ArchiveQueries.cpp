@@ -31,7 +31,11 @@ QByteArray DocumentRow::contentHash() const
 
 bool DocumentRow::holds(const QString &journalDigest) const
 {
-    const QByteArray content = contentHash();
+    return holds(journalDigest, contentHash());
+}
+
+bool DocumentRow::holds(const QString &journalDigest, const QByteArray &content) const
+{
     if (!readJournalId) // its read's record is gone: that is said on its own
         return sha256 == content || sha256 == ArchiveHashes::DocumentHash(journalDigest, version, content);
     if (scheme == ArchiveHashes::FirstScheme)
@@ -303,6 +307,21 @@ QList<QByteArray> ArchiveDatabase::versionsOf(const ArchiveJournalSummary &journ
     while (query.next())
         out << query.value(0).toByteArray();
     query.finish();
+    return out;
+}
+
+QSet<QByteArray> ArchiveDatabase::hashesBetween(const ArchivedJournal &journal, qint64 from, qint64 to)
+{
+    open();
+    QSet<QByteArray> out;
+    if (m_schema == 0)
+        return out;
+    const std::optional<qint64> id = journalId(journal);
+    if (!id)
+        return out;
+    QSqlQuery q = run("SELECT sha256 FROM document WHERE journal_id = ? AND number BETWEEN ? AND ?", {*id, from, to});
+    while (q.next())
+        out.insert(q.value(0).toByteArray());
     return out;
 }
 
