@@ -44,7 +44,8 @@ void CheckDocuments(ArchiveDatabase &database, const ArchiveJournalSummary &jour
         // journal's row changed afterwards is said once, of the journal.
         const QString vouched =
             d.scheme != ArchiveHashes::FirstScheme && !d.readJournalDigest.isEmpty() ? d.readJournalDigest : digest;
-        if (!d.holds(vouched) || !SameText(d.date, ArchiveDateText(d.dateWord))
+        const QByteArray content = d.contentHash();
+        if (!d.holds(vouched, content) || !SameText(d.date, ArchiveDateText(d.dateWord))
             || !SameText(d.time, ArchiveTimeText(d.timeWord)))
             c.changedDocuments << std::pair{d.number, d.version};
         if (d.readJournalId && *d.readJournalId != journal.id) {
@@ -56,7 +57,6 @@ void CheckDocuments(ArchiveDatabase &database, const ArchiveJournalSummary &jour
         if (c.documentsWidth == 0 && d.lineCount > 0 && d.lines.size() % d.lineCount == 0
             && d.lines.size() / d.lineCount != journal.journal.lineWidth)
             c.documentsWidth = int(d.lines.size() / d.lineCount);
-        const QByteArray content = d.contentHash();
         if (d.version > 1 && d.number == previousNumber) {
             if (const qsizetype same = contents.indexOf(content); same >= 0)
                 c.duplicates << std::pair{d.number, d.version};
