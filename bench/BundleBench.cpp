@@ -6,6 +6,8 @@
 //
 // Usage: bench_bundle [DOCUMENTS]   (48300 documents are about 1,000,000 lines)
 
+#include "ProcessCost.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,58 +26,14 @@
 
 namespace {
 
-struct Cost
+ProcessCost Run(const QStringList &args, const QString &dir)
 {
-    double wall = 0, cpu = 0, rssMb = 0;
-};
-
-// One run of the reader with args, standard output to /dev/null.
-Cost Run(const QStringList &args, const QString &dir)
-{
-    std::vector<QByteArray> owned{QByteArray(EJOURNAL_READ_PATH)};
-    for (const QString &a : args)
-        owned.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    timespec start{}, end{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(QFile::encodeName(dir).constData()) != 0)
-            _exit(127);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_bundle: %s failed (%d)\n", qPrintable(args.join(QLatin1Char(' '))), status);
+    const ProcessCost c = RunProcess(QStringLiteral(EJOURNAL_READ_PATH), args, dir);
+    if (c.status != 0) {
+        std::fprintf(stderr, "bench_bundle: %s failed (%d)\n", qPrintable(args.join(QLatin1Char(' '))), c.status);
         std::exit(1);
     }
-    Cost c;
-    c.wall = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
-    c.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    c.rssMb = double(usage.ru_maxrss) / 1024.0;
     return c;
-}
-
-struct Figure
-{
-    double median, low, high;
-};
-
-Figure Of(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 } // namespace
@@ -125,12 +83,12 @@ int main(int argc, char *argv[])
     for (const auto &v : variants) {
         std::vector<double> wall, cpu, rss;
         for (int run = 0; run < 3; ++run) {
-            const Cost c = Run(base + v.args, dir.path());
+            const ProcessCost c = Run(base + v.args, dir.path());
             wall.push_back(c.wall);
             cpu.push_back(c.cpu);
             rss.push_back(c.rssMb);
         }
-        const Figure w = Of(wall), c = Of(cpu), r = Of(rss);
+        const Spread w = SpreadOf(wall), c = SpreadOf(cpu), r = SpreadOf(rss);
         std::printf("%-28s %8.2f (%5.2f-%5.2f) %8.2f (%5.2f-%5.2f) %8.1f (%5.1f-%5.1f)\n", v.name, w.median, w.low,
                     w.high, c.median, c.low, c.high, r.median, r.low, r.high);
         if (QLatin1String(v.name) == "--pdf")

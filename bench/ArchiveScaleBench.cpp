@@ -1,0 +1,181 @@
+// The archive at a chain's scale, each figure against its reference in one
+// run, as the user runs the programs (ejournal-read, the archive on, SQLite
+// with its normal durability: synchronous=NORMAL in WAL mode), each a
+// process of its own measured by the kernel (wall, user + system CPU, peak
+// resident memory); three runs a figure, median and spread, except the reads
+// that fill the archives, run once (said so).
+//
+// Usage: bench_archive_scale DOCUMENTS   (one journal of DOCUMENTS, and 50
+// journals of DOCUMENTS / 50 each)
+
+#include "ProcessCost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString Reader()
+{
+    return QStringLiteral(EJOURNAL_READ_PATH);
+}
+
+QStringList Simulated(int seed, qint64 documents)
+{
+    return {QStringLiteral("--simulator"),     QStringLiteral("--sim-seed"), QString::number(seed),
+            QStringLiteral("--sim-documents"), QString::number(documents),   QStringLiteral("--all"),
+            QStringLiteral("--quiet")};
+}
+
+ProcessCost Must(const QString &program, const QStringList &args, const QString &dir,
+                 const QString &out = QStringLiteral("/dev/null"))
+{
+    const ProcessCost c = RunProcess(program, args, dir, out);
+    if (c.status != 0 && c.status != 5) {
+        std::fprintf(stderr, "bench_archive_scale: %s %s failed (%d)\n", qPrintable(program),
+                     qPrintable(args.join(QLatin1Char(' '))), c.status);
+        std::exit(1);
+    }
+    return c;
+}
+
+struct Measured
+{
+    Spread wall, cpu, rss;
+};
+
+Measured Three(const std::function<ProcessCost()> &run, const std::function<void()> &before = {})
+{
+    std::vector<double> wall, cpu, rss;
+    for (int i = 0; i < 3; ++i) {
+        if (before)
+            before();
+        const ProcessCost c = run();
+        wall.push_back(c.wall);
+        cpu.push_back(c.cpu);
+        rss.push_back(c.rssMb);
+    }
+    return {SpreadOf(wall), SpreadOf(cpu), SpreadOf(rss)};
+}
+
+void Row(const char *what, const Measured &m)
+{
+    std::printf("  %-44s wall %7.2f s (%.2f-%.2f)  CPU %7.2f s (%.2f-%.2f)  peak %7.1f MB (%.1f-%.1f)\n", what,
+                m.wall.median, m.wall.low, m.wall.high, m.cpu.median, m.cpu.low, m.cpu.high, m.rss.median, m.rss.low,
+                m.rss.high);
+}
+
+void Once(const char *what, const ProcessCost &c)
+{
+    std::printf("  %-44s wall %7.2f s (one run)    CPU %7.2f s (one run)    peak %7.1f MB (one run)\n", what, c.wall,
+                c.cpu, c.rssMb);
+}
+
+void Goal(const char *what, double value, double goal, const char *unit)
+{
+    std::printf("  -> %-40s %8.2f%s (goal <= %.2f%s): %s\n", what, value, unit, goal, unit,
+                value <= goal ? "met" : "not met");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const qint64 documents = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 100000;
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    const QString one = dir.filePath(QStringLiteral("one.sqlite"));
+    std::printf("bench_archive_scale: %lld documents\n", qlonglong(documents));
+
+    // A read of the whole journal into the archive, and the same without one.
+    const ProcessCost withArchive =
+        Must(Reader(), Simulated(1, documents) + QStringList{QStringLiteral("--archive"), one}, dir.path());
+    const ProcessCost without =
+        Must(Reader(), Simulated(1, documents) + QStringList{QStringLiteral("--no-archive")}, dir.path());
+    const QString journal = QDir(dir.path()).entryList({QStringLiteral("Original_*.txt")}).value(0);
+    const QString fiscal = journal.mid(9).chopped(4);
+    std::printf("one journal %s, %lld lines; archive %.0f MB\n", qPrintable(fiscal),
+                qlonglong(QFileInfo(dir.filePath(journal)).size() / 20), double(QFileInfo(one).size()) / 1e6);
+    Once("read into the archive", withArchive);
+    Once("the same read without the archive", without);
+    Goal("read, peak memory with / without", withArchive.rssMb / without.rssMb, 1.2, " x");
+    Goal("read, CPU with / without", withArchive.cpu / without.cpu, 1.3, " x");
+
+    // Everything read back, checked, merged.
+    const QStringList base{QStringLiteral("--archive"), one};
+    const Measured back = Three([&] {
+        return Must(Reader(),
+                    base
+                        + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--all"),
+                                      QStringLiteral("--quiet")},
+                    dir.path());
+    });
+    Row("--from-archive --all", back);
+    Goal("--from-archive, peak memory", back.rss.median, 100, " MB");
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    const Measured verify = Three([&] {
+        return Must(Reader(), base + QStringList{QStringLiteral("--verify"), fiscal},
+                    dir.filePath(QStringLiteral("elsewhere")));
+    });
+    Row("--verify", verify);
+    const Measured sha = Three([&] { return Must(QStringLiteral("sha256sum"), {dir.filePath(journal)}, dir.path()); });
+    Row("reference: sha256sum of the journal file", sha);
+    const Measured rows = Three([&] {
+        return Must(QStringLiteral("sqlite3"), {one, QStringLiteral("SELECT * FROM document")}, dir.path());
+    });
+    Row("reference: sqlite3 reading every document row", rows);
+    Goal("--verify, peak memory", verify.rss.median, 100, " MB");
+    Goal("--verify CPU / sha256sum", verify.cpu.median / sha.cpu.median, 2, " x");
+
+    const QString target = dir.filePath(QStringLiteral("target.sqlite"));
+    auto fresh = [&] {
+        for (const char *end : {"", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(end));
+    };
+    const Measured merge = Three(
+        [&] {
+            return Must(Reader(), {QStringLiteral("--archive"), target, QStringLiteral("--merge-archive"), one},
+                        dir.path());
+        },
+        fresh);
+    Row("--merge-archive into an empty file", merge);
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+    const Measured sqlCopy = Three(
+        [&] {
+            return Must(QStringLiteral("sqlite3"),
+                        {copy, QStringLiteral("ATTACH '%1' AS s; CREATE TABLE document AS SELECT * FROM s.document; "
+                                              "CREATE TABLE service_line AS SELECT * FROM s.service_line;")
+                                   .arg(one)},
+                        dir.path());
+        },
+        [&] { QFile::remove(copy); });
+    Row("reference: INSERT ... SELECT in sqlite3", sqlCopy);
+    Goal("merge CPU / INSERT ... SELECT", merge.cpu.median / sqlCopy.cpu.median, 5, " x");
+    const Measured nothing = Three([&] {
+        return Must(Reader(), {QStringLiteral("--archive"), target, QStringLiteral("--merge-archive"), one},
+                    dir.path());
+    });
+    Row("--merge-archive with nothing to copy", nothing);
+    Goal("nothing to copy / a full copy, CPU", 100.0 * nothing.cpu.median / merge.cpu.median, 5, " %");
+
+    // Fifty tills in one archive: the list of them.
+    const QString many = dir.filePath(QStringLiteral("many.sqlite"));
+    for (int till = 0; till < 50; ++till)
+        Must(Reader(),
+             Simulated(100 + till, qMax<qint64>(1, documents / 50)) + QStringList{QStringLiteral("--archive"), many},
+             dir.filePath(QStringLiteral("elsewhere")));
+    const Measured list = Three([&] {
+        return Must(Reader(), {QStringLiteral("--archive"), many, QStringLiteral("--list-archive")}, dir.path());
+    });
+    Row("--list-archive of 50 journals", list);
+    Goal("--list-archive of 50 journals, wall", list.wall.median, 0.2, " s");
+    std::printf("not measured here: a merge into PostgreSQL against COPY, and the archive window's first paint\n");
+    return 0;
+}
