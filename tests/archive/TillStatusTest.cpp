@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 // Which till needs attention, as --list-archive, its JSON and the nightly
 // unit say it: a till not read for days, one whose device is about to be
@@ -89,6 +90,45 @@ TEST_F(ArchiveTest, TheStatusOfEachTillSaysWhichNeedsAttention)
     Sql(copy, QStringLiteral("UPDATE journal_read SET started = '%1', ended = '%1'").arg(tenDaysAgo));
     EXPECT_EQ(RunWith(NightlyCheck(QStringLiteral("30")), copy).status, 0);
     EXPECT_EQ(RunWith(NightlyCheck(QStringLiteral("7")), copy).status, 5);
+}
+
+} // namespace
+
+namespace {
+
+// A journal far larger than the memory it is read back and checked in: the
+// archive is read in streams, a document at a time, so both fit in an
+// address space that would not hold the journal as a list.
+TEST_F(ArchiveTest, AJournalLargerThanTheMemoryLimitIsReadBackAndVerifiedWithinIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no address-space limit can hold it";
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    ASSERT_EQ(Reader(Simulated(60000, withArchive() + QStringList{QStringLiteral("--all"), QStringLiteral("--quiet")}),
+                     dir.path())
+                  .status,
+              0);
+    const QByteArray journal = FileBytes(JournalFileIn(dir.path()));
+    ASSERT_GT(journal.size(), 20 * 1000000) << "the journal is not larger than the limit";
+    const QString fiscal = FiscalOf(JournalFileIn(dir.path()));
+    // 120 MB of address space: the program, its libraries and Qt's take
+    // about 90 of them.
+    const QStringList limited{QStringLiteral("--as=125829120"), QStringLiteral(EJOURNAL_READ_PATH)};
+    QTemporaryDir back;
+    const ProgramRun read = Program(QStringLiteral("prlimit"),
+                                    limited + withArchive()
+                                        + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--all"),
+                                                      QStringLiteral("--directory"), back.path()});
+    EXPECT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_TRUE(FileBytes(JournalFileIn(back.path())) == journal);
+    const ProgramRun verify =
+        Program(QStringLiteral("prlimit"),
+                limited + withArchive()
+                    + QStringList{QStringLiteral("--verify"), fiscal, QStringLiteral("--directory"), back.path()});
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
+    EXPECT_TRUE(verify.out.endsWith(QLatin1String("The journal is whole.\n"))) << verify.out.toStdString();
 }
 
 } // namespace
