@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QSet>
+#include <QHash>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
@@ -142,6 +142,8 @@ public:
     void beginRead(const ArchivedJournal &journal, const ArchivedRead &read);
     // Takes a document of the open read; it goes in with the next commit.
     void store(const ArchivedDocument &document);
+    // The same with its content hash computed already.
+    void store(const ArchivedDocument &document, const QByteArray &contentHash);
     // Writes and commits what waits.
     void commitBatch();
     // What was said of documents when they went in ("Document 120 differs ...").
@@ -172,7 +174,7 @@ public:
     // The hashes of every version kept of the journal's documents numbered
     // from .. to, in one query: a merge decides what it need not copy from
     // these alone.
-    QSet<QByteArray> hashesBetween(const ArchivedJournal &journal, qint64 from, qint64 to);
+    QHash<qint64, QList<QByteArray>> hashesBetween(const ArchivedJournal &journal, qint64 from, qint64 to);
     // Whether a copy with that content is kept of the document.
     bool holdsContent(const ArchivedJournal &journal, qint64 number, const QByteArray &contentHash);
     // The lines of every version kept of a document, one after the other.

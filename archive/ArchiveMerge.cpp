@@ -33,10 +33,14 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
         // A version the target keeps has the same hash there (same journal,
         // number, version and content); only what it lacks by hash is
         // compared by content, one by one.
-        const QSet<QByteArray> held =
+        const QHash<qint64, QList<QByteArray>> held =
             target.hashesBetween(journal.journal, block.first().document.number, block.last().document.number);
         for (const Candidate &c : std::as_const(block)) {
-            if (held.contains(c.sha256) || target.holdsContent(journal.journal, c.document.number, c.content))
+            // A number the target does not hold at all is copied without
+            // asking more; one it holds under another hash is compared by content.
+            const auto kept = held.constFind(qint64(c.document.number));
+            if (kept != held.constEnd()
+                && (kept->contains(c.sha256) || target.holdsContent(journal.journal, c.document.number, c.content)))
                 continue;
             if (!reading) {
                 ArchivedRead read;
@@ -46,7 +50,7 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
                 target.beginRead(journal.journal, read);
                 reading = true;
             }
-            target.store(c.document);
+            target.store(c.document, c.content);
             outcome.notices << target.takeNotices();
             ++copied;
             lines += c.document.lines.size();

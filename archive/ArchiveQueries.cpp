@@ -310,18 +310,21 @@ QList<QByteArray> ArchiveDatabase::versionsOf(const ArchiveJournalSummary &journ
     return out;
 }
 
-QSet<QByteArray> ArchiveDatabase::hashesBetween(const ArchivedJournal &journal, qint64 from, qint64 to)
+QHash<qint64, QList<QByteArray>> ArchiveDatabase::hashesBetween(const ArchivedJournal &journal, qint64 from, qint64 to)
 {
     open();
-    QSet<QByteArray> out;
+    QHash<qint64, QList<QByteArray>> out;
     if (m_schema == 0)
         return out;
     const std::optional<qint64> id = journalId(journal);
     if (!id)
         return out;
-    QSqlQuery q = run("SELECT sha256 FROM document WHERE journal_id = ? AND number BETWEEN ? AND ?", {*id, from, to});
+    QSqlQuery q =
+        run("SELECT number, sha256 FROM document WHERE journal_id = ? AND number BETWEEN ? AND ?", {*id, from, to});
+    const ArchiveColumns column(q);
+    const int number = column("number"), sha256 = column("sha256");
     while (q.next())
-        out.insert(q.value(0).toByteArray());
+        out[q.value(number).toLongLong()] << q.value(sha256).toByteArray();
     return out;
 }
 

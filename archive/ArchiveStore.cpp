@@ -170,11 +170,16 @@ void ArchiveDatabase::beginRead(const ArchivedJournal &journal, const ArchivedRe
 
 void ArchiveDatabase::store(const ArchivedDocument &document)
 {
+    store(document, ArchiveHashes::ContentHash(document));
+}
+
+void ArchiveDatabase::store(const ArchivedDocument &document, const QByteArray &contentHash)
+{
     if (m_readId < 0)
         return;
     if (m_pending.empty())
         m_batchAge.start();
-    m_pending.emplace_back(document, ArchiveHashes::ContentHash(document));
+    m_pending.emplace_back(document, contentHash);
     if (m_pending.size() >= BatchLimit || m_batchAge.elapsed() >= BatchMs)
         commitBatch();
 }
