@@ -11,7 +11,8 @@
 
 #include <functional>
 #include <limits>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 // Writes the lines of every document-lines answer to the journal file as
 // they arrive, so the result never has to fit in memory, and hands every
@@ -44,28 +45,39 @@ public:
         // The list asks for the documents in order: the lines of one mean
         // that every document before it has had all its answers.
         storeBefore(answer.doc_num);
-        const auto pending = m_pending.find(answer.doc_num);
-        if (pending == m_pending.end())
+        Announced *at = current(answer.doc_num);
+        if (!at)
             return;
-        pending->second.document.lines += lines;
-        if (!pending->second.service && pending->second.document.lines.size() >= pending->second.rows)
-            storeAndForget(pending);
+        m_document.lines += lines;
+        if (!at->service && m_document.lines.size() >= at->rows)
+            storeNext();
     }
     void documentHeader(const data_123 &answer) override
     {
         m_index.header(answer);
         if (!m_archive)
             return;
-        Pending p;
-        p.document.number = answer.doc_num;
-        p.document.dateWord = Codecs::SwpEndianW(answer.date);
-        p.document.timeWord = Codecs::SwpEndianW(answer.time);
-        p.document.type = answer.doc_type;
-        p.rows = answer.row_count;
-        p.service = answer.sys_count != 0;
-        const auto at = m_pending.insert_or_assign(answer.doc_num, p).first;
-        if (p.rows == 0 && !p.service)
-            storeAndForget(at); // nothing more will come of it
+        // "All" announces every document before any of its lines come: what
+        // is kept of each until then is a few bytes, not a document.
+        const Announced a{answer.doc_num,
+                          Codecs::SwpEndianW(answer.date),
+                          Codecs::SwpEndianW(answer.time),
+                          answer.row_count,
+                          answer.doc_type,
+                          answer.sys_count != 0};
+        if (m_announced.size() > m_next && m_announced.back().number >= a.number) {
+            // Announced again (an answer repeated after a retry): the later one holds.
+            const auto at = std::lower_bound(m_announced.begin() + qsizetype(m_next), m_announced.end(), a.number,
+                                             [](const Announced &x, quint32 n) { return x.number < n; });
+            if (at != m_announced.end() && at->number == a.number)
+                *at = a;
+            else
+                m_announced.insert(at, a);
+        } else {
+            m_announced.push_back(a);
+        }
+        if (a.rows == 0 && !a.service && m_announced.size() == m_next + 1)
+            storeNext(); // nothing more will come of it
     }
     void serviceLines(quint32 document, qint64 first, qint64 count) override
     {
@@ -73,12 +85,11 @@ public:
         if (!m_archive)
             return;
         storeBefore(document);
-        const auto pending = m_pending.find(document);
-        if (pending == m_pending.end())
+        if (!current(document))
             return;
         for (qint64 i = first; i < first + count && i < m_serviceLines.size(); ++i)
-            pending->second.document.service.append(m_serviceLines[i]);
-        storeAndForget(pending); // its service lines come last
+            m_document.service.append(m_serviceLines[i]);
+        storeNext(); // its service lines come last
     }
     // The read answered everything: what waits (a document whose service
     // answer was empty) is complete too. A read that ended early keeps only
@@ -87,30 +98,57 @@ public:
     {
         if (completed)
             storeBefore(std::numeric_limits<quint32>::max(), true);
-        m_pending.clear();
+        m_announced.clear();
+        m_next = 0;
+        m_document = {};
     }
     qint64 documentsStored() const { return m_stored; }
 
 private:
-    struct Pending
+    // A document announced by its header, as far as the archive needs it
+    // until its lines come.
+    struct Announced
     {
-        ArchivedDocument document;
-        int rows = 0;
+        quint32 number = 0;
+        quint16 dateWord = 0, timeWord = 0;
+        quint16 rows = 0;
+        quint8 type = 0;
         bool service = false;
     };
-    using PendingMap = std::map<quint32, Pending>;
 
+    // The next announced document, when it is number's: its lines and
+    // service lines gather in m_document.
+    Announced *current(quint32 number)
+    {
+        if (m_next >= m_announced.size() || m_announced[m_next].number != number)
+            return nullptr;
+        Announced &a = m_announced[m_next];
+        if (m_document.number != number || m_document.lines.isEmpty()) {
+            m_document.number = a.number;
+            m_document.dateWord = a.dateWord;
+            m_document.timeWord = a.timeWord;
+            m_document.type = a.type;
+        }
+        return &a;
+    }
     void storeBefore(quint32 number, bool including = false)
     {
-        while (!m_pending.empty()
-               && (m_pending.begin()->first < number || (including && m_pending.begin()->first == number)))
-            storeAndForget(m_pending.begin());
+        while (m_next < m_announced.size()
+               && (m_announced[m_next].number < number || (including && m_announced[m_next].number == number))) {
+            current(m_announced[m_next].number);
+            storeNext();
+        }
     }
-    void storeAndForget(PendingMap::iterator at)
+    void storeNext()
     {
-        const QStringList notices = m_archive->store(at->second.document);
+        const QStringList notices = m_archive->store(m_document);
         ++m_stored;
-        m_pending.erase(at);
+        m_document = {};
+        // What was stored is forgotten a block at a time.
+        if (++m_next >= 4096) {
+            m_announced.erase(m_announced.begin(), m_announced.begin() + qsizetype(m_next));
+            m_next = 0;
+        }
         for (const QString &notice : notices)
             m_notice(notice);
     }
@@ -122,6 +160,8 @@ private:
     ReadArchive *m_archive;
     const QList<QByteArray> &m_serviceLines;
     std::function<void(const QString &)> m_notice;
-    PendingMap m_pending;
+    std::vector<Announced> m_announced; // in number order; those before m_next are stored
+    std::size_t m_next = 0;
+    ArchivedDocument m_document; // the next one's lines and service lines, as they come
     qint64 m_stored = 0;
 };
