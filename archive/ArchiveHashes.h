@@ -3,17 +3,36 @@
 #include "journal/ReadArchive.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
+
+struct evp_md_ctx_st; // OpenSSL's EVP_MD_CTX
 
 // The hashes the archive keeps, in one place, so that whoever checks an
 // archive computes them exactly as they were written. A read says which
 // scheme it and the documents it stored use (journal_read.hash_scheme);
 // reads stored before scheme 2 keep scheme 1.
 namespace ArchiveHashes {
+
+// SHA-256 through OpenSSL's libcrypto, which uses the processor's SHA
+// instructions: the archive hashes every byte it checks, and Qt's own
+// implementation took three times as long as sha256sum.
+class Sha256
+{
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+    void add(QByteArrayView bytes);
+    // The 32 bytes; the hash is over after it.
+    QByteArray result();
+
+private:
+    ::evp_md_ctx_st *m_context;
+};
 
 // Scheme 1 bound a document to its content only and a read to the
 // documents whose read_id named it: a document moved to another journal, or
@@ -76,7 +95,7 @@ public:
     QString result();
 
 private:
-    std::unique_ptr<QCryptographicHash> m_hash;
+    std::unique_ptr<Sha256> m_hash;
 };
 
 QString ReadHash(const QString &previous, const ReadRecord &read, const QList<QByteArray> &storedDocumentHashes);

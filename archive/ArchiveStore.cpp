@@ -6,6 +6,7 @@
 #include "protocol/Codecs.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -13,6 +14,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,13 +39,19 @@ QString Said(const char *text)
 
 } // namespace
 
+// Written and checked for every document: formatted by hand, not through
+// QDate's format parser.
 QVariant ArchiveDateText(quint16 word)
 {
+    QDate date;
     try {
-        return Codecs::DecodeDateVuze(word).toString(QStringLiteral("yyyy-MM-dd"));
+        date = Codecs::DecodeDateVuze(word);
     } catch (const std::exception &) {
         return QVariant(); // a word that names no day
     }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(text);
 }
 
 QVariant ArchiveTimeText(quint16 word)
@@ -50,7 +59,9 @@ QVariant ArchiveTimeText(quint16 word)
     const int hour = word / 100, minute = word % 100;
     if (hour > 23 || minute > 59)
         return QVariant();
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    return QString::fromLatin1(text);
 }
 
 std::optional<qint64> ArchiveDatabase::journalId(const ArchivedJournal &journal)

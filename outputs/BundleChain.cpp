@@ -37,9 +37,16 @@ QString Sha256OfFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
+    ArchiveHashes::Sha256 hash;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        hash.add(QByteArrayView(block.constData(), got));
+    }
     return QString::fromLatin1(hash.result().toHex());
 }
 
