@@ -11,12 +11,6 @@ namespace {
 // block what it holds of their numbers, by their hashes.
 constexpr qsizetype MergeBlock = 512;
 
-struct Candidate
-{
-    ArchivedDocument document;
-    QByteArray sha256, content;
-};
-
 // One journal of the source into the target: a read of the target's own,
 // opened at the first document the target lacks.
 void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const ArchiveJournalSummary &journal,
@@ -26,51 +20,54 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
     bool reading = false;
     qint64 copied = 0, lines = 0;
     QList<qint64> notMatching;
-    QList<Candidate> block;
+    QList<DocumentRow> block;
+    auto copy = [&](const DocumentRow &row, bool numberHeld) {
+        // What does not hold its hash is not the journal's record: it is
+        // not spread to another archive.
+        const QByteArray content = row.contentHash();
+        if (!row.holds(row.scheme != ArchiveHashes::FirstScheme && !row.readJournalDigest.isEmpty()
+                           ? row.readJournalDigest
+                           : digest,
+                       content)
+            || (row.readJournalId && *row.readJournalId != journal.id)) {
+            notMatching << row.number;
+            return;
+        }
+        // One the target holds under another hash may still be the same content.
+        if (numberHeld && target.holdsContent(journal.journal, row.number, content))
+            return;
+        if (!reading) {
+            ArchivedRead read;
+            read.mode = QStringLiteral("merge");
+            read.from = source.path();
+            read.to = QStringLiteral("");
+            target.beginRead(journal.journal, read);
+            reading = true;
+        }
+        const ArchivedDocument d = row.document(journal.journal.lineWidth);
+        target.store(d, content);
+        outcome.notices << target.takeNotices();
+        ++copied;
+        lines += d.lines.size();
+    };
     auto flush = [&] {
         if (block.isEmpty())
             return;
         // A version the target keeps has the same hash there (same journal,
-        // number, version and content); only what it lacks by hash is
-        // compared by content, one by one.
+        // number, version and content): it is not copied, and so neither
+        // hashed again nor compared. The rest is checked, then copied.
         const QHash<qint64, QList<QByteArray>> held =
-            target.hashesBetween(journal.journal, block.first().document.number, block.last().document.number);
-        for (const Candidate &c : std::as_const(block)) {
-            // A number the target does not hold at all is copied without
-            // asking more; one it holds under another hash is compared by content.
-            const auto kept = held.constFind(qint64(c.document.number));
-            if (kept != held.constEnd()
-                && (kept->contains(c.sha256) || target.holdsContent(journal.journal, c.document.number, c.content)))
-                continue;
-            if (!reading) {
-                ArchivedRead read;
-                read.mode = QStringLiteral("merge");
-                read.from = source.path();
-                read.to = QStringLiteral("");
-                target.beginRead(journal.journal, read);
-                reading = true;
-            }
-            target.store(c.document, c.content);
-            outcome.notices << target.takeNotices();
-            ++copied;
-            lines += c.document.lines.size();
+            target.hashesBetween(journal.journal, block.first().number, block.last().number);
+        for (const DocumentRow &row : std::as_const(block)) {
+            const auto kept = held.constFind(row.number);
+            if (kept == held.constEnd() || !kept->contains(row.sha256))
+                copy(row, kept != held.constEnd());
         }
         block.clear();
     };
     try {
         source.forEachDocument(journal.id, journal.firstNumber, journal.lastNumber, false, [&](const DocumentRow &row) {
-            // What does not hold its hash is not the journal's record: it is
-            // not spread to another archive.
-            const QByteArray content = row.contentHash();
-            if (!row.holds(row.scheme != ArchiveHashes::FirstScheme && !row.readJournalDigest.isEmpty()
-                               ? row.readJournalDigest
-                               : digest,
-                           content)
-                || (row.readJournalId && *row.readJournalId != journal.id)) {
-                notMatching << row.number;
-                return true;
-            }
-            block.append({row.document(journal.journal.lineWidth), row.sha256, content});
+            block.append(row);
             if (block.size() >= MergeBlock)
                 flush();
             return true;

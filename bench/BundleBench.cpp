@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
             together = w.median;
     }
     std::printf("bundle / its outputs written together, wall: %.2f x\n", bundleWall / together);
-    std::printf("peak memory: bundle %.1f MB, PDF alone %.1f MB: %s\n", bundleRss, pdfRss,
-                bundleRss <= pdfRss * 1.1 ? "met" : "not met");
+    std::printf("peak memory: bundle %.1f MB, PDF alone %.1f MB (%+.1f MB; goal: no more): %s\n", bundleRss, pdfRss,
+                bundleRss - pdfRss, bundleRss <= pdfRss ? "met" : "not met");
     return 0;
 }

@@ -67,6 +67,18 @@ void AppendNumber(QByteArray &o, const char *name, qint64 value)
     o += value < 0 ? QByteArray("null") : QByteArray::number(value);
 }
 
+void AppendTexts(QByteArray &o, const char *name, const QStringList &values)
+{
+    o += ',';
+    AppendJsonString(o, name);
+    o += ":[";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        o += i ? "," : "";
+        AppendJsonString(o, values[i].toUtf8());
+    }
+    o += ']';
+}
+
 void AppendSummary(QByteArray &o, const ArchiveJournalSummary &s)
 {
     AppendField(o, "fiscal_memory", s.journal.fiscalMemory);
@@ -108,12 +120,8 @@ int List(const QString &archive, const TillLimits &limits, bool json, bool quiet
                 AppendNumber(o, "device_free", s.deviceFree);
                 AppendNumber(o, "days_until_full", status.daysUntilFull);
                 AppendNumber(o, "last_check_findings", s.lastLinkFindings);
-                o += ",\"attention\":[";
-                for (qsizetype i = 0; i < status.attention.size(); ++i) {
-                    o += i ? "," : "";
-                    AppendJsonString(o, status.attention[i].toUtf8());
-                }
-                o += "]}\n";
+                AppendTexts(o, "attention", status.attention);
+                o += "}\n";
                 std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
             } else {
                 QString line = JournalCheck::SummaryLine(s);
@@ -211,12 +219,7 @@ int Verify(const QString &archive, const QString &fiscalMemory, const QString &f
                     list("journal_file_differing", file.differing);
                 }
                 if (!against.isEmpty()) {
-                    o += ",\"against\":[";
-                    for (qsizetype i = 0; i < handedOver.size(); ++i) {
-                        o += i ? "," : "";
-                        AppendJsonString(o, handedOver[i].toUtf8());
-                    }
-                    o += ']';
+                    AppendTexts(o, "against", handedOver);
                 }
                 o +=
                     JournalCheck::Whole(c, file) && handedOver.isEmpty() ? ",\"whole\":true}\n" : ",\"whole\":false}\n";
@@ -360,12 +363,8 @@ int VerifyBundle(const QString &bundle, const QString &previous, const QString &
         AppendField(o, "key_fingerprint", QStringLiteral("SHA256:") + report.fingerprint);
         if (report.trusted >= 0)
             o += report.trusted ? ",\"trusted_key\":true" : ",\"trusted_key\":false";
-        o += ",\"findings\":[";
-        for (qsizetype i = 0; i < report.findings.size(); ++i) {
-            o += i ? "," : "";
-            AppendJsonString(o, report.findings[i].toUtf8());
-        }
-        o += report.whole() ? "],\"whole\":true}\n" : "],\"whole\":false}\n";
+        AppendTexts(o, "findings", report.findings);
+        o += report.whole() ? ",\"whole\":true}\n" : ",\"whole\":false}\n";
         std::fwrite(o.constData(), 1, std::size_t(o.size()), out);
     } else {
         QStringList lines;
