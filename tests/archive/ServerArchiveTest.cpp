@@ -202,6 +202,8 @@ TEST_F(ServerArchive, ATillsFileMergesIntoTheServerOnceAndVerifies)
     const QString after = sql(QStringLiteral("SELECT count(*) FROM document")) + QLatin1Char('/')
                           + sql(QStringLiteral("SELECT count(*) FROM journal_read"));
     EXPECT_EQ(after, QStringLiteral("300/1"));
+    // The till's journal was the simulated one: it stays marked on the server.
+    EXPECT_EQ(sql(QStringLiteral("SELECT simulated FROM journal")), QStringLiteral("1"));
     const ProgramRun second = Reader({QStringLiteral("--archive"), archive, QStringLiteral("--merge-archive"), file});
     ASSERT_EQ(second.status, 0) << second.err.toStdString();
     EXPECT_EQ(second.out, QStringLiteral("Nothing to copy from %1.\n").arg(file));
