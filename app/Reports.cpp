@@ -108,7 +108,7 @@ void TMainForm::saveWorkbook()
         return;
     m_port.showBusyPointer();
     try {
-        WriteXlsxReport(Search.journal, path);
+        WriteXlsxReport(Search.journal, path, XlsxRowsPerSheet, Search.Title);
     } catch (const JournalFileError &e) {
         m_port.restoreBusyPointer();
         m_port.messageBox(MessagePort::Box::Error, e.message());

@@ -43,7 +43,7 @@ QString Reason(lxw_error error)
 
 } // namespace
 
-void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64 rowsPerSheet)
+void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64 rowsPerSheet, const QString &title)
 {
     AtomicFile target(path);
     target.file().close(); // libxlsxwriter opens it by its name
@@ -56,6 +56,14 @@ void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64
     if (!workbook)
         throw JournalFileError(
             CannotCreateText(path, QCoreApplication::translate("ejournal", "Cannot create the workbook.")));
+    // The result's name, as the printed report's header has it, in the
+    // workbook's own properties.
+    QByteArray titleText = title.toUtf8(); // libxlsxwriter takes a char *, and copies it
+    if (!title.isEmpty()) {
+        lxw_doc_properties properties = {};
+        properties.title = titleText.data();
+        workbook_set_properties(workbook, &properties);
+    }
     lxw_format *text = workbook_add_format(workbook);
     format_set_font_name(text, "Courier New");
     format_set_font_size(text, 10);
@@ -104,5 +112,5 @@ void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64
 
 void WriteXlsxOutput(const OutputSource &source, const QString &path)
 {
-    WriteXlsxReport(source.journal, path);
+    WriteXlsxReport(source.journal, path, XlsxRowsPerSheet, source.title);
 }

@@ -16,4 +16,6 @@
 // JournalFileError naming path and the reason.
 inline constexpr qint64 XlsxRowsPerSheet = 1048576;
 
-void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64 rowsPerSheet = XlsxRowsPerSheet);
+// title goes into the workbook's properties (a simulated journal's says so).
+void WriteXlsxReport(const JournalFileInfo &journal, const QString &path, qint64 rowsPerSheet = XlsxRowsPerSheet,
+                     const QString &title = {});

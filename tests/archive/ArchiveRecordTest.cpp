@@ -95,10 +95,16 @@ TEST_F(ArchiveTest, SimulatedReadsStayOutOfTheFiscalArchiveAndAreMarkedWherever)
         ReaderWith(env,
                    QStringList{QStringLiteral("--archive"), simulated, QStringLiteral("--from-archive"), fiscal,
                                QStringLiteral("--all"), QStringLiteral("--json"), QStringLiteral("--csv"),
-                               dir.filePath(QStringLiteral("back.csv"))},
+                               dir.filePath(QStringLiteral("back.csv")), QStringLiteral("--xlsx"),
+                               dir.filePath(QStringLiteral("back.xlsx"))},
                    dir.path());
     EXPECT_EQ(back.status, 0) << back.err.toStdString();
     EXPECT_TRUE(back.out.endsWith(QLatin1String("\"simulated\":true}\n"))) << back.out.right(200).toStdString();
+    // The workbook's own properties name it so, as unzip shows them.
+    const ProgramRun properties =
+        Program(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), dir.filePath(QStringLiteral("back.xlsx")), QStringLiteral("docProps/core.xml")});
+    EXPECT_TRUE(properties.out.contains(QLatin1String("(simulated journal)"))) << properties.out.toStdString();
 
     // Into an archive named on purpose: marked there too, and a merge keeps the mark.
     ASSERT_EQ(Reader(Simulated(30, withArchive() + Args({"--all"})), dir.path()).status, 0);
