@@ -40,6 +40,37 @@ QString OutcomeName(JournalSearch::Outcome outcome)
     return {};
 }
 
+// What the search says for information ("Done", "Nothing new ...") waits
+// until the run knows that standard output took everything: nothing says
+// "Done" before a --json that the disk then refuses.
+class InformationAfterOutput final : public MessagePort
+{
+public:
+    explicit InformationAfterOutput(MessagePort &peer) : m_peer(peer) {}
+    void messageBox(Box kind, const QString &text) override
+    {
+        if (kind == Box::Information)
+            m_held << text;
+        else
+            m_peer.messageBox(kind, text);
+    }
+    bool askYesNo(const QString &text) override { return m_peer.askYesNo(text); }
+    void beep() override { m_peer.beep(); }
+    void deferred(std::function<void()> work) override { m_peer.deferred(std::move(work)); }
+    // Says what waited when the run succeeded; a failed one drops it.
+    void release(bool succeeded)
+    {
+        for (const QString &text : std::exchange(m_held, {})) {
+            if (succeeded)
+                m_peer.messageBox(Box::Information, text);
+        }
+    }
+
+private:
+    MessagePort &m_peer;
+    QStringList m_held;
+};
+
 // Only the summary line reaches standard output.
 class SummaryView final : public SearchView
 {
@@ -174,10 +205,14 @@ int HeadlessReader::run(bool sleepBetweenTicks)
     const std::optional<IdentityTexts> identity = identityOf(link.records);
     if (!identity)
         return ExitSearchFailed;
+    InformationAfterOutput information(m_port.messages);
+    const UserPort searchPort(m_port.progress, information, m_port.status, m_port.controls);
     const Ending ending = m_options.verb == ReaderOptions::Verb::Info
                               ? Ending{ExitDone, printIdentity(m_out, *identity, m_options.json)}
-                              : search(link, *identity);
-    return finish(ending, link.records);
+                              : search(link, *identity, searchPort);
+    const int status = finish(ending, link.records);
+    information.release(status == ExitDone);
+    return status;
 }
 
 std::optional<IdentityTexts> HeadlessReader::identityOf(const AnswerRecords &records)
@@ -195,7 +230,7 @@ std::optional<IdentityTexts> HeadlessReader::identityOf(const AnswerRecords &rec
     }
 }
 
-HeadlessReader::Ending HeadlessReader::search(Link &link, const IdentityTexts &identity)
+HeadlessReader::Ending HeadlessReader::search(Link &link, const IdentityTexts &identity, const UserPort &port)
 {
     SearchRequest request = m_options.searchRequest();
     request.fiscalMemory = identity.fiscalMemory;
@@ -207,7 +242,7 @@ HeadlessReader::Ending HeadlessReader::search(Link &link, const IdentityTexts &i
         view.evidence =
             EvidenceFor(m_options, m_archive->path(),
                         ArchivedJournalOf(link.records.Data132, SettingsFor(m_options.sim.deviceType).LineWidth));
-    JournalSearch search(ExchangeContext{m_usb, link.state, link.commands, link.records, m_port}, requests, searchState,
+    JournalSearch search(ExchangeContext{m_usb, link.state, link.commands, link.records, port}, requests, searchState,
                          SettingsFor(m_options.sim.deviceType), link.readTimer, view, m_archive);
     const JournalSearch::Outcome outcome = search.run(request);
     const bool succeeded =

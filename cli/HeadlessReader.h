@@ -66,7 +66,8 @@ private:
     void pauseUntilNextTick(const ExchangeState &state);
     // The identity as text; none when --info cannot show it.
     std::optional<IdentityTexts> identityOf(const AnswerRecords &records);
-    Ending search(Link &link, const IdentityTexts &identity);
+    // port: the user, as the search speaks to it.
+    Ending search(Link &link, const IdentityTexts &identity, const UserPort &port);
     void writeJson(const SearchState &searchState, const RequestListState &requests, const JsonSummary &summary,
                    Ending &ending);
     int finish(Ending ending, const AnswerRecords &records);

@@ -399,6 +399,8 @@ TEST(ReaderProgram, StandardOutputThatCannotBeWrittenIsAFailure)
         const QString said = QStringLiteral("Cannot write standard output. No space left on device");
         EXPECT_EQ(p.exitCode(), 3) << args.join(QLatin1Char(' ')).toStdString() << "\n" << err.toStdString();
         EXPECT_EQ(err.count(said), 1) << err.toStdString();
+        // Nothing says "Done" before everything is written.
+        EXPECT_FALSE(err.contains(QLatin1String("Done"))) << err.toStdString();
     }
 }
 
