@@ -71,7 +71,7 @@ void TPassForm::Button2Click()
     close();
 }
 
-bool TPassForm::confirm(std::initializer_list<const char *> pieces, const QString &before)
+bool TPassForm::confirm(std::initializer_list<const char *> pieces, const QString &before, bool defaultNo)
 {
     QStringList parts;
     for (const char *p : pieces)
@@ -79,7 +79,7 @@ bool TPassForm::confirm(std::initializer_list<const char *> pieces, const QStrin
     // Said before the question itself, the last line.
     if (!before.isEmpty())
         parts.insert(parts.size() - 1, before);
-    return m_dialogs.question(this, parts.join(QStringLiteral("\n\r")));
+    return m_dialogs.question(this, parts.join(QStringLiteral("\n\r")), defaultNo);
 }
 
 void TPassForm::InitBtnClick()
@@ -106,7 +106,7 @@ void TPassForm::EraseBtnClick()
     // What the archive lacks is lost for good with the erase.
     if (!confirm({QT_TR_NOOP(" This is an erase function. "), QT_TR_NOOP("All data will be DESTOYED!!!"),
                   QT_TR_NOOP("Do you want to erase flash? ")},
-                 m_eraseNote ? m_eraseNote() : QString()))
+                 m_eraseNote ? m_eraseNote() : QString(), /*defaultNo=*/true))
         return;
     erase_flash(m_commands);
 }

@@ -36,7 +36,7 @@ protected:
 
 private:
     void FormShow();
-    bool confirm(std::initializer_list<const char *> pieces, const QString &before = {});
+    bool confirm(std::initializer_list<const char *> pieces, const QString &before = {}, bool defaultNo = false);
 
     DialogProvider &m_dialogs;
     CommandQueue &m_commands;

@@ -32,10 +32,10 @@ void QtDialogProvider::message(QWidget *parent, MessagePort::Box kind, const QSt
     }
 }
 
-bool QtDialogProvider::question(QWidget *parent, const QString &text)
+bool QtDialogProvider::question(QWidget *parent, const QString &text, bool defaultNo)
 {
     return QMessageBox::warning(parent, QCoreApplication::translate("ejournal", "Confirm"), shown(text),
-                                QMessageBox::Yes | QMessageBox::No)
+                                QMessageBox::Yes | QMessageBox::No, defaultNo ? QMessageBox::No : QMessageBox::Yes)
            == QMessageBox::Yes;
 }
 

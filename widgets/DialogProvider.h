@@ -18,7 +18,8 @@ public:
     // A box with one OK button.
     virtual void message(QWidget *parent, MessagePort::Box kind, const QString &text) = 0;
     // A warning with Yes and No; true for Yes.
-    virtual bool question(QWidget *parent, const QString &text) = 0;
+    // defaultNo: Enter answers No, as a question that destroys something should.
+    virtual bool question(QWidget *parent, const QString &text, bool defaultNo = false) = 0;
     // The save dialog; an empty name when the user cancels.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter,
                                  const QString &defaultSuffix) = 0;
@@ -36,7 +37,7 @@ class QtDialogProvider final : public DialogProvider
 {
 public:
     void message(QWidget *parent, MessagePort::Box kind, const QString &text) override;
-    bool question(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &text, bool defaultNo = false) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter,
                          const QString &defaultSuffix) override;
     bool choosePrinter(QWidget *parent, QPrinter &printer) override;

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QAccessible>
@@ -157,6 +158,24 @@ TEST(ServiceWindow, TheEraseQuestionSaysWhatTheArchiveLacks)
         ASSERT_EQ(gui.dialogs.shown.size(), 1) << c.read;
         EXPECT_EQ(gui.dialogs.shown.first().section(QStringLiteral("\n\r"), 2, 2), QLatin1String(c.said)) << c.read;
         EXPECT_TRUE(gui.main->exchange().Commands.empty()) << "answered No";
+        // A question that destroys the journal answers No to Enter.
+        EXPECT_EQ(gui.dialogs.questionsDefaultNo, std::vector<bool>{true}) << c.read;
+    }
+}
+
+// The real question box: Enter answers what its default is, Yes for a
+// question that destroys nothing, No for one that does (ERASE).
+TEST(ServiceWindow, EnterAnswersNoToADestructiveQuestion)
+{
+    QtDialogProvider dialogs;
+    for (const bool defaultNo : {false, true}) {
+        QTimer::singleShot(0, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.question(nullptr, QStringLiteral("Do you want to erase flash? "), defaultNo), !defaultNo)
+            << "default No: " << defaultNo;
     }
 }
 

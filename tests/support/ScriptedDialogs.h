@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 #include <functional>
 
 // Answers the program's dialogs from a script and writes down what it was
@@ -16,18 +17,20 @@ class ScriptedDialogs final : public DialogProvider
 {
 public:
     QStringList shown;
-    std::deque<bool> answers;        // Yes/No questions; No when empty
-    std::deque<QString> saveNames;   // save dialog; cancel when empty
-    std::deque<bool> printerChoices; // print dialog; cancel when empty
+    std::deque<bool> answers;             // Yes/No questions; No when empty
+    std::vector<bool> questionsDefaultNo; // of each question asked: whether Enter would answer No
+    std::deque<QString> saveNames;        // save dialog; cancel when empty
+    std::deque<bool> printerChoices;      // print dialog; cancel when empty
 
     void message(QWidget *, MessagePort::Box kind, const QString &text) override
     {
         static const char *Names[] = {"error: ", "warning: ", "information: "};
         shown << QLatin1String(Names[int(kind)]) + text;
     }
-    bool question(QWidget *, const QString &text) override
+    bool question(QWidget *, const QString &text, bool defaultNo = false) override
     {
         shown << QStringLiteral("question: ") + text;
+        questionsDefaultNo.push_back(defaultNo);
         return take(answers, false);
     }
     QString saveFileName(QWidget *, const QString &title, const QString &, const QString &filter,
