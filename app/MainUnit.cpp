@@ -296,10 +296,12 @@ void TMainForm::setDebugForm(TDebugForm *form)
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        // A key that a control passes on reaches its parents too; showing
-        // an open window again changes nothing, so that does no harm.
-        if (static_cast<QWidget *>(watched)->window() == this)
-            FormKeyDown(static_cast<QKeyEvent *>(event));
+        // A key that a control passes on reaches its parents too, and this
+        // filter with each of them: a key the window acts on is taken where
+        // it arrives, so it acts once (Ctrl+O opens a modal window, which
+        // would otherwise come back as often as the key had parents).
+        if (static_cast<QWidget *>(watched)->window() == this && FormKeyDown(static_cast<QKeyEvent *>(event)))
+            return true;
     }
     if (watched == Image1 && event->type() == QEvent::MouseButtonPress)
         Image1Click(static_cast<QMouseEvent *>(event)->modifiers());
@@ -324,13 +326,19 @@ void TMainForm::tabToCheckedRadio(QObject *watched, Qt::FocusReason reason)
     }
 }
 
-void TMainForm::FormKeyDown(QKeyEvent *event)
+bool TMainForm::FormKeyDown(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers held = event->modifiers();
-    if (event->key() == Qt::Key_E && (held & Qt::ControlModifier) && (held & Qt::AltModifier) && PassForm && !m_reading)
+    if (event->key() == Qt::Key_E && (held & Qt::ControlModifier) && (held & Qt::AltModifier) && PassForm
+        && !m_reading) {
         PassForm->show();
-    else if (event->key() == Qt::Key_O && held == Qt::ControlModifier && !m_reading)
+        return true;
+    }
+    if (event->key() == Qt::Key_O && held == Qt::ControlModifier && !m_reading) {
         OpenArchiveBtnClick();
+        return true;
+    }
+    return false;
 }
 
 void TMainForm::Image1Click(Qt::KeyboardModifiers held)

@@ -142,7 +142,8 @@ private:
     void CloseBtnClick();
     void OpenArchiveBtnClick();
     void FormResize();
-    void FormKeyDown(QKeyEvent *event);
+    // True when the window acted on the key.
+    bool FormKeyDown(QKeyEvent *event);
     void Image1Click(Qt::KeyboardModifiers held);
     void tabToCheckedRadio(QObject *watched, Qt::FocusReason reason);
 

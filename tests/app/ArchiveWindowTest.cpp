@@ -379,3 +379,29 @@ TEST(OpenArchive, HandOverWritesABundleThatHolds)
     EXPECT_TRUE(checked.contains(QLatin1String("documents 5 to 14 (10)"))) << checked.toStdString();
     EXPECT_TRUE(checked.contains(key.captured(1))) << checked.toStdString();
 }
+
+// Ctrl+O opens the archive's window once, wherever the focus is: the key
+// passes through every control up to the window, and each used to open it
+// again after the last one closed.
+TEST(OpenArchive, CtrlOOpensTheArchiveWindowOnceWhereverTheFocusIs)
+{
+    GuiRig gui(documents(10));
+    gui.main->show();
+    gui.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&gui] { return QApplication::activeWindow() == gui.main; }, 2000));
+    for (const char *focus : {"", "DataMemo", "ConvertMemo", "FromNumberEdit"}) {
+        QWidget *target = gui.main;
+        if (*focus) {
+            target = gui.main->findChild<QWidget *>(QLatin1String(focus));
+            ASSERT_NE(target, nullptr) << focus;
+            target->setFocus();
+        }
+        gui.dialogs.shown.clear();
+        gui.dialogs.dialogScripts = {[](QDialog &) { return int(QDialog::Rejected); },
+                                     [](QDialog &) { return int(QDialog::Rejected); },
+                                     [](QDialog &) { return int(QDialog::Rejected); }};
+        QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(gui.dialogs.shown.count(QStringLiteral("dialog: Open archive")), 1)
+            << (*focus ? focus : "the window") << ": " << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+    }
+}
