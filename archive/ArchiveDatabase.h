@@ -100,13 +100,6 @@ struct ReadRow
     int linkFindings = -1; // what the check after the read found; -1 not checked
 };
 
-// A document read back: its latest version.
-struct StoredDocument
-{
-    ArchivedDocument document;
-    qint64 version = 1;
-};
-
 // The archive's database, an SQLite file or a PostgreSQL server
 // (ArchiveLocation), used from one thread. Opened at its first use,
 // read-only when asked (whoever only checks or reads needs no write access,

@@ -116,12 +116,4 @@ QString ReadHasher::result()
     return QString::fromLatin1(m_hash->result().toHex());
 }
 
-QString ReadHash(const QString &previous, const ReadRecord &read, const QList<QByteArray> &storedDocumentHashes)
-{
-    ReadHasher hasher(previous, read);
-    for (const QByteArray &document : storedDocumentHashes)
-        hasher.addDocument(document);
-    return hasher.result();
-}
-
 } // namespace ArchiveHashes

@@ -98,6 +98,4 @@ private:
     std::unique_ptr<Sha256> m_hash;
 };
 
-QString ReadHash(const QString &previous, const ReadRecord &read, const QList<QByteArray> &storedDocumentHashes);
-
 } // namespace ArchiveHashes
