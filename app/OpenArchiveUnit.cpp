@@ -87,21 +87,25 @@ bool TOpenArchiveForm::load()
         const QString numbers =
             s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstNumber).arg(s.lastNumber) : QString();
         const QString dates = s.documents > 0 ? QStringLiteral("%1 - %2").arg(s.firstDate, s.lastDate) : QString();
+        // The status in a word or two; its reasons, and the till's figures,
+        // in every cell's tooltip.
+        QStringList state;
+        if (s.journal.simulated)
+            state << JournalCheck::SimulatedMark();
+        state << (status.attention.isEmpty() ? tr("in order") : tr("needs attention"));
         const QString cells[] = {
-            s.journal.simulated
-                ? s.journal.fiscalMemory + QStringLiteral(" (") + JournalCheck::SimulatedMark() + QLatin1Char(')')
-                : s.journal.fiscalMemory,
+            s.journal.fiscalMemory,
+            state.join(QStringLiteral(", ")),
             s.journal.client,
             s.journal.initDate + QLatin1Char(' ') + s.journal.initTime,
             QString::number(s.documents),
             numbers,
             dates,
-            QDateTime::fromString(s.lastRead, Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-            status.attention.isEmpty() ? tr("in order") : status.attention.join(QStringLiteral("; "))};
+            QDateTime::fromString(s.lastRead, Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
         for (int column = 0; column < int(std::size(cells)); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
             // The till's whole status, whichever cell the pointer is on.
-            item->setToolTip(StatusText(s, status));
+            item->setToolTip((QStringList{StatusText(s, status)} + status.attention).join(QLatin1Char('\n')));
             JournalsTable->setItem(row, column, item);
         }
         if (s.lastRead > m_journals[latest].lastRead)

@@ -613,6 +613,10 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
         <source>in order</source>
         <translation>u redu</translation>
     </message>
+    <message>
+        <source>needs attention</source>
+        <translation>traži pažnju</translation>
+    </message>
 </context>
 <context>
     <name>TPassForm</name>

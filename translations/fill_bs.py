@@ -285,6 +285,7 @@ BS = {
     # Which till needs attention.
     ('TOpenArchiveForm', 'Status'): 'Stanje',
     ('TOpenArchiveForm', 'in order'): 'u redu',
+    ('TOpenArchiveForm', 'needs attention'): 'traži pažnju',
     ('TillStatus', 'never read completely'): 'nikad potpuno pročitana',
     ('TillStatus', 'not read for %n days'): (
         'nije čitana %n dan', 'nije čitana %n dana', 'nije čitana %n dana'),

@@ -82,7 +82,9 @@ bool archiveTour(const QDir &out, bool alsoOpened)
     options.documents = 300;
     SimulatedUsb usb(options);
     ScriptedDialogs dialogs;
-    JournalArchive archive(work.filePath(QStringLiteral("archive.sqlite")), QStringLiteral("ejournal screenshots"));
+    // The simulated journal, marked so as the program marks it.
+    JournalArchive archive(work.filePath(QStringLiteral("archive.sqlite")), QStringLiteral("ejournal screenshots"),
+                           /*simulated=*/true);
     ProgramWindows windows(usb, dialogs, true, &archive);
     TMainForm *main = &windows.MainForm;
     main->move(0, 0);
