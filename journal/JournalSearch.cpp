@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "protocol/Codecs.h"
+#include "protocol/DeviceLink.h"
 #include "FileNaming.h"
 #include "protocol/IdentityDisplay.h"
 #include "LineDecoding.h"
@@ -200,8 +201,12 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
     m_end = RequestListExchange::End::Completed;
 
     if (m_ctx.state.DevHandle == 0) {
+        // A search that could not start is no success: it is said as the
+        // red line says it, in the status bar too, and never "Done".
         m_ctx.port.messages.beep();
-        done();
+        m_ctx.port.status.showErrorLabel(ErrMsgText(ErrNoDevice));
+        m_view.setSummaryText(NoDeviceText());
+        done(false);
         return Outcome::NotStarted;
     }
 
@@ -582,6 +587,11 @@ void JournalSearch::done(bool sayDone)
     giveControlsBack(); // before "Done", which waits for the user
     if (sayDone)
         m_ctx.port.messages.messageBox(MessagePort::Box::Information, QCoreApplication::translate("ejournal", "Done"));
+}
+
+QString JournalSearch::NoDeviceText()
+{
+    return QCoreApplication::translate("ejournal", "No device found: nothing was read.");
 }
 
 QString JournalSearch::NothingNewText()

@@ -106,6 +106,7 @@ public:
     static QString CancelledText(qint64 lines);
     static QString FailedText(qint64 lines);
     static QString NothingNewText();
+    static QString NoDeviceText();
     static QString LockedText(const QString &fileName);
     // Why a request cannot be read as asked (a number that is not one, a
     // range that runs backwards); empty when it can.

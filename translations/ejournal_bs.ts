@@ -1104,5 +1104,9 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
         <source>Document %1 differs from the copy read on %2</source>
         <translation>Dokument %1 se razlikuje od kopije pročitane %2</translation>
     </message>
+    <message>
+        <source>No device found: nothing was read.</source>
+        <translation>Uređaj nije pronađen: ništa nije pročitano.</translation>
+    </message>
 </context>
 </TS>

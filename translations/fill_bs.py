@@ -286,6 +286,7 @@ BS = {
     ('TOpenArchiveForm', 'Status'): 'Stanje',
     ('TOpenArchiveForm', 'in order'): 'u redu',
     ('TOpenArchiveForm', 'needs attention'): 'traži pažnju',
+    ('ejournal', 'No device found: nothing was read.'): 'Uređaj nije pronađen: ništa nije pročitano.',
     ('TillStatus', 'never read completely'): 'nikad potpuno pročitana',
     ('TillStatus', 'not read for %n days'): (
         'nije čitana %n dan', 'nije čitana %n dana', 'nije čitana %n dana'),

@@ -378,7 +378,9 @@ TEST(MainWindow, SearchesThatDoNotRun)
         Control<QTextEdit>(gui.main, "DataMemo")->setPlainText(QStringLiteral("old"));
         Control<QRadioButton>(gui.main, "ByDocRadio")->click();
         Control<QToolButton>(gui.main, "FindBtn")->click();
-        EXPECT_EQ(gui.dialogs.shown, QStringList{QStringLiteral("information: Done")}) << "beep, then Done";
+        // No device: nothing was read, and the window says so, never "Done".
+        EXPECT_TRUE(gui.dialogs.shown.isEmpty()) << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Control<QLabel>(gui.main, "StatusPanel0")->text(), JournalSearch::NoDeviceText());
         EXPECT_TRUE(Control<QTextEdit>(gui.main, "DataMemo")->toPlainText().isEmpty());
     }
     {

@@ -137,7 +137,8 @@ TEST(JournalSearch, SearchesThatDoNotStart)
     }
 }
 
-TEST(JournalSearch, WithoutDeviceOnlyBeepsAndSaysDone)
+// Without a device nothing is read, and that is said, never "Done".
+TEST(JournalSearch, WithoutDeviceSaysSoAndNeverDone)
 {
     SearchRig rig;
     QFile old(rig.journalPath());
@@ -146,10 +147,11 @@ TEST(JournalSearch, WithoutDeviceOnlyBeepsAndSaysDone)
     old.close();
     CloseDevice(*rig.usb, rig.state.DevHandle);
     EXPECT_EQ(rig.find(byNumbers("1", "2")), JournalSearch::Outcome::NotStarted);
-    EXPECT_EQ(rig.port.events, (QStringList{QStringLiteral("beep"), QStringLiteral("pointer restored"),
-                                            QStringLiteral("find enabled"), QStringLiteral("information box: Done")}));
+    EXPECT_FALSE(rig.port.events.contains(QStringLiteral("information box: Done")))
+        << rig.port.events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rig.port.events.first(), QStringLiteral("beep"));
     EXPECT_EQ(readAll(rig.journalPath()), QByteArray("kept\r\n"));
-    EXPECT_EQ(rig.view.events, (QStringList{QStringLiteral("panes cleared"), QString(), QStringLiteral("elapsed")}));
+    EXPECT_EQ(rig.view.summary, JournalSearch::NoDeviceText());
     EXPECT_TRUE(rig.view.elapsed.isEmpty()) << "no time of an earlier read stays";
 }
 
