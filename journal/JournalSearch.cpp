@@ -191,11 +191,11 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
 
     m_requests.PrevNum = 0;
     m_requests.CCC = 0;
-    m_view.clearResultPanes();
-    // The status bar speaks of this read from now on, even one that never starts.
-    m_view.setSummaryText(QString());
-    m_view.setElapsedText(QString());
-    m_state.journal.JournalLineCount = 0;
+    // "New since last read" leaves the last result shown until it knows
+    // there is something new: "nothing new" changes nothing at all.
+    m_resultCleared = false;
+    if (asked.mode != SearchRequest::Mode::New || m_ctx.state.DevHandle == 0)
+        clearLastResult();
     m_requests.CmdList.clear();
     m_requests.CmdIndex = 0;
     m_end = RequestListExchange::End::Completed;
@@ -225,6 +225,7 @@ JournalSearch::Outcome JournalSearch::run(const SearchRequest &asked)
         outcome = Outcome::NothingNew;
         if (!resolveNew(request, outcome))
             return outcome;
+        clearLastResult();
         archivedRead.mode = QStringLiteral("new");
     }
     const QString path = ResultFolder(request).filePath(JournalFileName(request.fiscalMemory));
@@ -563,8 +564,21 @@ bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen)
     return decodedWritten;
 }
 
+void JournalSearch::clearLastResult()
+{
+    if (m_resultCleared)
+        return;
+    m_resultCleared = true;
+    m_view.clearResultPanes();
+    // The status bar speaks of this read from now on, even one that never starts.
+    m_view.setSummaryText(QString());
+    m_view.setElapsedText(QString());
+    m_state.journal.JournalLineCount = 0;
+}
+
 void JournalSearch::endBeforeTheFile()
 {
+    clearLastResult();
     m_state.EndDT = QDateTime::currentDateTime();
     m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
     m_view.setSummaryText(m_end == RequestListExchange::End::Cancelled ? CancelledText(0) : FailedText(0));

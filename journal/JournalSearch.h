@@ -139,6 +139,9 @@ private:
     bool startMode(const SearchRequest &request, bool &showOnScreen);
     // False when the decoded file could not be written (the user was told).
     bool finish(const SearchRequest &request, bool showOnScreen);
+    // The panes, the status bar and the result's line count, emptied once a
+    // read goes ahead (or ends before its file was made).
+    void clearLastResult();
     // The read ended before its journal file was made (the identity was
     // never confirmed): how it ended, in the status bar.
     void endBeforeTheFile();
@@ -168,6 +171,7 @@ private:
     ReadArchive *m_archive;
     bool m_archiveReadOpen = false;
     QString m_indexPath;
+    bool m_resultCleared = false;
     bool m_controlsGiven = false; // this run gave the controls back already
     QStringList m_archiveNotices;
     RequestListExchange::End m_end = RequestListExchange::End::Completed;

@@ -430,9 +430,16 @@ TEST(MainWindow, NewSinceLastReadReadsWhatTheArchiveLacks)
         << Control<QLabel>(gui.main, "StatusPanel0")->text().toStdString();
 
     gui.dialogs.shown.clear();
+    const QString shownBefore = Control<QTextEdit>(gui.main, "ConvertMemo")->toPlainText();
+    const QString summaryBefore = Control<QLabel>(gui.main, "StatusPanel0")->text();
     Control<QToolButton>(gui.main, "FindBtn")->click();
     EXPECT_EQ(gui.dialogs.shown, QStringList{QStringLiteral("information: Nothing new since the last read.")});
     EXPECT_EQ(fileBytes(gui.journalPath()), journal) << "nothing new touches nothing";
+    // ...nor what the window shows of the last read: its panes, its status
+    // bar, and what its exports write.
+    EXPECT_EQ(Control<QTextEdit>(gui.main, "ConvertMemo")->toPlainText(), shownBefore);
+    EXPECT_EQ(Control<QLabel>(gui.main, "StatusPanel0")->text(), summaryBefore);
+    EXPECT_EQ(gui.main->lastSearch().journal.JournalLineCount, expected);
     EXPECT_TRUE(Control<QToolButton>(gui.main, "FindBtn")->isEnabled());
 
     // Without an archive there is nothing to be new since.
