@@ -23,14 +23,7 @@ namespace {
 
 ProgramRun ReaderWith(const QStringList &env, const QStringList &args, const QString &dir)
 {
-    QProcess p;
-    QStringList environment = QProcess::systemEnvironment();
-    environment << env;
-    p.setEnvironment(environment);
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral(EJOURNAL_READ_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return Program(QStringLiteral(EJOURNAL_READ_PATH), args, dir, 120000, env);
 }
 
 int Mode(const QString &path)

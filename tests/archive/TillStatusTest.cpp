@@ -22,15 +22,10 @@ QStringList NightlyCheck(const QString &staleAfter)
     return m.captured(1).replace(QStringLiteral("${EJOURNAL_STALE_AFTER}"), staleAfter).split(QLatin1Char(' '));
 }
 
+// The command, with the archive named as the unit's environment file names it.
 ProgramRun RunWith(const QStringList &command, const QString &archive)
 {
-    QProcess p;
-    QStringList env = QProcess::systemEnvironment();
-    env << QStringLiteral("EJOURNAL_ARCHIVE=") + archive;
-    p.setEnvironment(env);
-    p.start(command.first(), command.mid(1));
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return Program(command.first(), command.mid(1), {}, 60000, {QStringLiteral("EJOURNAL_ARCHIVE=") + archive});
 }
 
 TEST_F(ArchiveTest, TheStatusOfEachTillSaysWhichNeedsAttention)

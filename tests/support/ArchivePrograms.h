@@ -19,12 +19,15 @@ struct ProgramRun
     QString err;
 };
 
+// env: settings added to the test's own environment (NAME=value).
 inline ProgramRun Program(const QString &program, const QStringList &args, const QString &dir = {},
-                          int timeoutMs = 120000)
+                          int timeoutMs = 120000, const QStringList &env = {})
 {
     QProcess p;
     if (!dir.isEmpty())
         p.setWorkingDirectory(dir);
+    if (!env.isEmpty())
+        p.setEnvironment(QProcess::systemEnvironment() + env);
     p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(timeoutMs)) << program.toStdString() << " did not finish";
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
