@@ -94,7 +94,7 @@ void TMainForm::openArchived(ArchiveDatabase &database, const ArchiveJournalSumm
     Search.documentsError.clear();
     if (!Search.documents.open(result.indexPath, result.journal.JournalLineCount))
         Search.documentsError = Search.documents.error();
-    Requests.StrList = result.serviceLines;
+    Requests.StrList = result.serviceLines.toList();
     Search.Title = result.title;
     Search.SearchType = request.mode;
     Search.StartDT = started;

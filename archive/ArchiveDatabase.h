@@ -147,6 +147,30 @@ public:
     void endRead(const ArchivedReadEnd &end);
     qint64 missingOf(const ArchivedJournal &journal, qint64 stored);
 
+    // ---- A merge between SQLite files, in bulk (ArchiveBulkCopy.cpp) ----
+    // The file of an SQLite archive; empty for a server.
+    QString filePath() const;
+    // Makes another SQLite archive readable by this one's statements, so a
+    // merge compares and copies inside the database. False when this one is
+    // a server or read-only, or the file is no archive that can be
+    // attached: the merge then goes a row at a time.
+    bool attachSource(const QString &file);
+    void detachSource();
+    // How many versions of the source's journal this archive keeps no copy
+    // of under the same number and hash: 0 means nothing to copy.
+    qint64 lackedFromSource(qint64 sourceJournalId, const ArchivedJournal &journal);
+    // Copies the source's document versions whose ids lie in the ranges
+    // into the open read, as they are, with their service lines, in short
+    // write transactions. Each must have been checked against its hash
+    // under digest and be of a number this journal held no version of.
+    // Returns the numbers left out because a version of theirs came in
+    // meanwhile (the caller compares those as a read does); none when the
+    // open read's journal digest is not digest, and nothing was copied.
+    std::optional<QList<qint64>> copyFromSource(qint64 sourceJournalId, const QString &digest,
+                                                const QList<std::pair<qint64, qint64>> &ids);
+    // The document versions and lines the open read stored.
+    std::pair<qint64, qint64> storedByOpenRead();
+
     // ---- What it holds (ArchiveQueries.cpp) ----
     // Every journal held, by fiscal memory number and age.
     QList<ArchiveJournalSummary> journals();
@@ -229,4 +253,5 @@ private:
     QElapsedTimer m_batchAge;
     std::optional<QSqlQuery> m_kept, m_insert, m_service, m_versions;
     QStringList m_notices;
+    bool m_sourceAttached = false;
 };

@@ -4,6 +4,7 @@
 #include "journal/JournalFile.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -12,15 +13,35 @@ namespace {
 constexpr qsizetype MergeBlock = 512;
 
 // One journal of the source into the target: a read of the target's own,
-// opened at the first document the target lacks.
-void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const ArchiveJournalSummary &journal,
+// opened at the first document the target lacks. With both archives SQLite
+// files (bulk), the target has the source attached: it decides from the
+// hashes alone whether anything is to copy, and what passes its check and
+// is of a number the target holds no version of goes over in bulk; the rest
+// is compared and stored as a read stores it.
+void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const ArchiveJournalSummary &journal, bool bulk,
                   MergeOutcome &outcome)
 {
+    if (bulk && target.lackedFromSource(journal.id, journal.journal) == 0)
+        return;
     const QString digest = ArchiveHashes::JournalDigest(journal.journal);
     bool reading = false;
     qint64 copied = 0, lines = 0;
     QList<qint64> notMatching;
     QList<DocumentRow> block;
+    // Source ids checked for the bulk copy, as runs of consecutive ids.
+    QList<std::pair<qint64, qint64>> checked;
+    qint64 failedNumber = -1; // the last number with a version that failed its check
+    bool again = false;       // a second look at what the bulk copy left: its failures are said already
+    auto beginRead = [&] {
+        if (reading)
+            return;
+        ArchivedRead read;
+        read.mode = QStringLiteral("merge");
+        read.from = source.path();
+        read.to = QStringLiteral("");
+        target.beginRead(journal.journal, read);
+        reading = true;
+    };
     auto copy = [&](const DocumentRow &row, bool numberHeld) {
         // What does not hold its hash is not the journal's record: it is
         // not spread to another archive.
@@ -30,20 +51,24 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
                            : digest,
                        content)
             || (row.readJournalId && *row.readJournalId != journal.id)) {
-            notMatching << row.number;
+            if (!again)
+                notMatching << row.number;
+            failedNumber = row.number;
+            return;
+        }
+        // Kept as it is, its hash is the one the target would give it.
+        if (bulk && !numberHeld && row.number != failedNumber
+            && row.sha256 == ArchiveHashes::DocumentHash(digest, row.version, content)) {
+            if (!checked.isEmpty() && checked.last().second + 1 == row.id)
+                checked.last().second = row.id;
+            else
+                checked.append({row.id, row.id});
             return;
         }
         // One the target holds under another hash may still be the same content.
         if (numberHeld && target.holdsContent(journal.journal, row.number, content))
             return;
-        if (!reading) {
-            ArchivedRead read;
-            read.mode = QStringLiteral("merge");
-            read.from = source.path();
-            read.to = QStringLiteral("");
-            target.beginRead(journal.journal, read);
-            reading = true;
-        }
+        beginRead();
         const ArchivedDocument d = row.document(journal.journal.lineWidth);
         target.store(d, content);
         outcome.notices << target.takeNotices();
@@ -73,6 +98,30 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
             return true;
         });
         flush();
+        if (!checked.isEmpty()) {
+            beginRead();
+            std::optional<QList<qint64>> left = target.copyFromSource(journal.id, digest, checked);
+            // Another journal row in the target (its digest differs), or
+            // numbers that came in meanwhile: compared as a read compares.
+            QList<std::pair<qint64, qint64>> numbers;
+            if (!left)
+                numbers.append({journal.firstNumber, journal.lastNumber});
+            else
+                for (qint64 n : std::as_const(*left))
+                    numbers.append({n, n});
+            bulk = false;
+            again = true;
+            for (const auto &[from, to] : numbers) {
+                source.forEachDocument(journal.id, from, to, false, [&](const DocumentRow &row) {
+                    const QHash<qint64, QList<QByteArray>> held =
+                        target.hashesBetween(journal.journal, row.number, row.number);
+                    const auto kept = held.constFind(row.number);
+                    if (kept == held.constEnd() || !kept->contains(row.sha256))
+                        copy(row, kept != held.constEnd());
+                    return true;
+                });
+            }
+        }
     } catch (const JournalFileError &e) {
         if (reading) {
             try {
@@ -92,6 +141,8 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
     outcome.notCopied += notMatching.size();
     if (!reading)
         return;
+    if (!checked.isEmpty())
+        std::tie(copied, lines) = target.storedByOpenRead();
     target.endRead({QStringLiteral("completed"), QString(), copied, lines});
     outcome.notices << target.takeNotices();
     ++outcome.journals;
@@ -103,9 +154,15 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
 MergeOutcome MergeArchive(ArchiveDatabase &source, ArchiveDatabase &target)
 {
     MergeOutcome outcome;
-    for (const ArchiveJournalSummary &journal : source.journals()) {
+    const QList<ArchiveJournalSummary> journals = source.journals();
+    const bool bulk = !source.isServer() && target.attachSource(source.filePath());
+    const auto detach = qScopeGuard([&] {
+        if (bulk)
+            target.detachSource();
+    });
+    for (const ArchiveJournalSummary &journal : journals) {
         if (journal.documents > 0)
-            MergeJournal(source, target, journal, outcome);
+            MergeJournal(source, target, journal, bulk, outcome);
     }
     return outcome;
 }

@@ -67,6 +67,7 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
     DocumentIndexWriter index;
     result.indexPath = dir.filePath(DocumentIndexFileName(fiscal));
     index.create(result.indexPath);
+    result.serviceLines = ServiceLines::InFile(folder);
     qint64 written = 0;
     from = qMax<qint64>(0, from);
     qint64 next = from;
@@ -94,7 +95,8 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
             if (!d.service.isEmpty()) {
                 index.serviceLines(d.number, qint32(result.serviceLines.size()),
                                    quint16(qMin<qsizetype>(d.service.size(), 0xFFFF)));
-                result.serviceLines += d.service;
+                for (const QByteArray &line : d.service)
+                    result.serviceLines.append(line);
             }
             ++result.documents;
             return true;
@@ -103,6 +105,7 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
             result.missing << std::pair{next, to};
     }
     file.close();
+    result.serviceLines.flush();
     // An index the disk refused leaves the result without going to a
     // document, as after a device read; JSON output says so when asked.
     index.finish(written);

@@ -3,6 +3,7 @@
 #include "ArchiveDatabase.h"
 #include "journal/JournalFile.h"
 #include "journal/JournalSearch.h"
+#include "journal/ServiceLines.h"
 
 #include <QList>
 #include <QString>
@@ -15,8 +16,8 @@ struct ArchivedResult
 {
     JournalFileInfo journal;
     QString indexPath;
-    QList<QByteArray> serviceLines; // what the device read's service answers held, in order
-    qint64 documents = 0;           // written
+    ServiceLines serviceLines; // what the device read's service answers held, in order; in a file
+    qint64 documents = 0;      // written
     // Numbers the choice covers that the archive does not hold: for numbers
     // the range asked, for dates the numbers between the first and the last
     // document of the range, for all every number up to the last one held.

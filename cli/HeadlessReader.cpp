@@ -87,8 +87,9 @@ public:
     {}
     bool writeRequestedOutputs(const SearchState &state, const QList<QByteArray> &serviceLines) override
     {
+        const ServiceLines service(serviceLines);
         return WriteRequestedOutputs(
-            OutputSource{state.journal, state.documents, serviceLines, state.Title, evidence ? &*evidence : nullptr},
+            OutputSource{state.journal, state.documents, service, state.Title, evidence ? &*evidence : nullptr},
             state.documentsError, m_options,
             [this](const QString &e) { m_messages.messageBox(MessagePort::Box::Error, e); });
     }
@@ -279,7 +280,7 @@ void HeadlessReader::writeJson(const SearchState &searchState, const RequestList
         // ends it.
         ProgressPort &progress = m_port.progress;
         const bool signalledBefore = progress.cancelRequested();
-        WriteJsonLines(m_out, searchState.journal, searchState.documents, requests.StrList, summary,
+        WriteJsonLines(m_out, searchState.journal, searchState.documents, ServiceLines(requests.StrList), summary,
                        [&progress, signalledBefore] { return !signalledBefore && progress.cancelRequested(); });
     } catch (const JournalFileError &e) {
         m_port.messages.messageBox(MessagePort::Box::Error, e.message());

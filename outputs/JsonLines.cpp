@@ -161,8 +161,7 @@ QString CannotWriteOutputText(int error)
 }
 
 qint64 WriteJsonLines(std::FILE *out, const JournalFileInfo &journal, const DocumentIndex &documents,
-                      const QList<QByteArray> &serviceLines, const JsonSummary &summary,
-                      const std::function<bool()> &stop)
+                      const ServiceLines &serviceLines, const JsonSummary &summary, const std::function<bool()> &stop)
 {
     Writer writer(out, journal.lineWidth);
     // A signal ends the output between two documents; what was written is

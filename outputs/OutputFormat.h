@@ -2,6 +2,7 @@
 
 #include "journal/DocumentIndex.h"
 #include "journal/JournalFile.h"
+#include "journal/ServiceLines.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +21,7 @@ struct OutputSource
 {
     const JournalFileInfo &journal;
     const DocumentIndex &documents;
-    const QList<QByteArray> &serviceLines;
+    const ServiceLines &serviceLines;
     QString title;
     const BundleEvidence *evidence = nullptr;
 };

@@ -266,6 +266,72 @@ TEST_F(ArchiveTest, WhatIsReadBackIsCheckedAndAChangedDocumentIsNotHandedOut)
     EXPECT_EQ(Sql(target, QStringLiteral("SELECT count(*), sum(number = 30) FROM document")), QStringLiteral("39|0"));
 }
 
+// A merge between two files goes inside the database, under the rules of a
+// read all the same: what the target lacks goes over as it is (two
+// versions of one number together, their service lines with them), a
+// number the target keeps with other content gets a second version and is
+// said, a second merge copies nothing, and the target checks whole.
+TEST_F(ArchiveTest, AMergeBetweenFilesCopiesInBulkUnderTheRulesOfARead)
+{
+    const QString source = dir.filePath(QStringLiteral("till.sqlite"));
+    for (const QStringList &read : {Args({"--all"}), Args({"--sim-alter", "12", "--numbers", "10", "14"})})
+        ASSERT_EQ(Reader(Simulated(60, QStringList{QStringLiteral("--archive"), source} + read), dir.path()).status, 0);
+    // The target read 0 to 20 of the same journal, 15 with other content.
+    QTemporaryDir other;
+    ASSERT_EQ(
+        Reader(Simulated(60, withArchive() + Args({"--sim-alter", "15", "--numbers", "0", "20"})), other.path()).status,
+        0);
+    const QString fiscal = Sql(source, QStringLiteral("SELECT fiscal_memory FROM journal"));
+
+    const ProgramRun merge = Reader(withArchive() + QStringList{QStringLiteral("--merge-archive"), source}, dir.path());
+    ASSERT_EQ(merge.status, 0) << merge.err.toStdString();
+    // 21 to 59, the second version of 12 and the source's 15.
+    EXPECT_TRUE(merge.out.startsWith(QLatin1String("Copied 41 documents of 1 journal"))) << merge.out.toStdString();
+    EXPECT_TRUE(merge.err.contains(QLatin1String("Document 15 differs from the copy read on")))
+        << merge.err.toStdString();
+    EXPECT_TRUE(merge.err.contains(QLatin1String("Document 12 differs from the copy read on")))
+        << merge.err.toStdString();
+    EXPECT_EQ(Sql(archive, QStringLiteral("SELECT number, version FROM document WHERE version > 1 ORDER BY number")),
+              QStringLiteral("12|2\n15|2"));
+    // What went over in bulk is the source's, byte for byte, service lines and hashes too.
+    const QString copied = QStringLiteral(
+        "SELECT d.number, d.version, hex(d.lines), hex(d.sha256), d.date, d.time, d.date_word, d.time_word, d.type,"
+        " (SELECT group_concat(hex(bytes), '.') FROM (SELECT bytes FROM service_line WHERE document_id = d.id"
+        " ORDER BY position)) FROM document d WHERE d.number > 20 ORDER BY d.number, d.version");
+    EXPECT_EQ(Sql(archive, copied), Sql(source, copied));
+    EXPECT_NE(Sql(archive, QStringLiteral("SELECT count(*) FROM service_line s JOIN document d ON d.id = s.document_id"
+                                          " WHERE d.number > 20")),
+              QStringLiteral("0"))
+        << "the fixture has no service lines to copy";
+    const QString reads = QStringLiteral("SELECT count(*), sum(mode = 'merge') FROM journal_read");
+    EXPECT_EQ(Sql(archive, reads), QStringLiteral("2|1"));
+
+    const ProgramRun again = Reader(withArchive() + QStringList{QStringLiteral("--merge-archive"), source}, dir.path());
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, QStringLiteral("Nothing to copy from %1.\n").arg(source));
+    EXPECT_EQ(Sql(archive, reads), QStringLiteral("2|1"));
+
+    const ProgramRun verify = Reader(withArchive() + QStringList{QStringLiteral("--verify"), fiscal}, dir.path());
+    // Every hash holds; the two numbers read with two contents are all it
+    // says, and they are why it is not whole.
+    EXPECT_EQ(verify.status, 5) << verify.out.toStdString();
+    EXPECT_TRUE(verify.out.endsWith(QLatin1String("document 12 was read with two different contents; both are kept\n"
+                                                  "document 15 was read with two different contents; both are kept\n"
+                                                  "The journal is not whole.\n")))
+        << verify.out.toStdString();
+    EXPECT_EQ(verify.out.count(QLatin1Char('\n')), 4) << verify.out.toStdString();
+    // Read back, the target gives the journal the source gives: the latest
+    // version of each number, the same lines.
+    QTemporaryDir fromTarget, fromSource;
+    for (const auto &[file, folder] : {std::pair{archive, fromTarget.path()}, std::pair{source, fromSource.path()}})
+        ASSERT_EQ(Reader({QStringLiteral("--archive"), file, QStringLiteral("--from-archive"), fiscal,
+                          QStringLiteral("--all")},
+                         folder)
+                      .status,
+                  0);
+    EXPECT_EQ(FileBytes(JournalFileIn(fromTarget.path())), FileBytes(JournalFileIn(fromSource.path())));
+}
+
 // An archive that cannot be written (a read-only medium, or for another
 // user a file without write permission; a full file system below): the
 // read fails before any file is touched, and the last read's files stay

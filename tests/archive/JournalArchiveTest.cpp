@@ -416,6 +416,9 @@ TEST_F(ArchiveTest, FromArchiveWritesWhatTheDeviceReadWrote)
             ASSERT_EQ(again.status, 0) << again.err.toStdString();
             EXPECT_EQ(again.out, read.out);
             EXPECT_FALSE(again.out.isEmpty());
+            // The service lines waited in a file of their own while they were written: it is gone.
+            EXPECT_EQ(QDir(fromArchive.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+                      QStringList());
             for (const QString &pattern : {QStringLiteral("Original_*.txt"), QStringLiteral("Original_*.idx"),
                                            QStringLiteral("Bosnian_*.txt")}) {
                 const QStringList names = QDir(device.path()).entryList({pattern}, QDir::Files);
