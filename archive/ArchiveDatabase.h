@@ -112,8 +112,9 @@ struct ReadRow
 //
 // The work is split by job: ArchiveConnection.cpp (opening, statements,
 // transactions), ArchiveSchema.cpp (the tables, recognising and upgrading
-// them), ArchiveStore.cpp (a read's record and documents) and
-// ArchiveQueries.cpp (what the archive holds, streamed).
+// them), ArchiveStore.cpp (a read's record and documents),
+// ArchiveQueries.cpp (what the archive holds, streamed) and
+// ArchiveBulkCopy.cpp (a merge between two files, inside SQLite).
 class ArchiveDatabase
 {
 public:
