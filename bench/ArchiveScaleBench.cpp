@@ -5,10 +5,19 @@
 // resident memory); three runs a figure, median and spread, except the reads
 // that fill the archives, run once (said so).
 //
+// The merge into PostgreSQL runs against a real server the benchmark starts
+// (as the tests do), with fsync on, as a shop runs it; its reference is
+// psql's \copy of the same rows into tables with the archive's keys. A
+// server's work is not the client's CPU, so both are compared by wall time.
+// The archive window's first paint is bench_window_costs's, a process that
+// opens the dialog on the archive and ends at its first paint, beside the
+// same process showing a label (what starting Qt costs).
+//
 // Usage: bench_archive_scale DOCUMENTS   (one journal of DOCUMENTS, and 50
 // journals of DOCUMENTS / 50 each)
 
 #include "ProcessCost.h"
+#include "tests/support/PostgresServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,6 +90,75 @@ void Goal(const char *what, double value, double goal, const char *unit)
 {
     std::printf("  -> %-40s %8.2f%s (goal <= %.2f%s): %s\n", what, value, unit, goal, unit,
                 value <= goal ? "met" : "not met");
+}
+
+// The journal merged into a fresh database of a real server, against
+// psql's \copy of the same rows into the archive's tables and keys.
+void MergeIntoServer(const QTemporaryDir &dir, const QString &one)
+{
+    PostgresServer server(PostgresServer::Durability::Fsync);
+    if (!server.usable()) {
+        std::printf("not measured: a merge into PostgreSQL (%s)\n", server.skipReason().c_str());
+        return;
+    }
+    int databases = 0;
+    auto freshDatabase = [&] {
+        const QString name = QStringLiteral("db%1").arg(++databases);
+        if (!server.createDatabase(name)) {
+            std::fprintf(stderr, "bench_archive_scale: createdb failed: %s\n", qPrintable(server.lastOutput()));
+            std::exit(1);
+        }
+        return name;
+    };
+    QString database;
+    const Measured merge = Three(
+        [&] {
+            return Must(
+                Reader(),
+                {QStringLiteral("--archive"), server.socketUrl(database), QStringLiteral("--merge-archive"), one},
+                dir.path());
+        },
+        [&] { database = freshDatabase(); });
+    Row("--merge-archive into PostgreSQL (fsync on)", merge);
+
+    // The same rows as CSV with bytea in hex, made once, outside the measure.
+    const QString documents = dir.filePath(QStringLiteral("documents.csv"));
+    const QString service = dir.filePath(QStringLiteral("service.csv"));
+    Must(QStringLiteral("sqlite3"),
+         {QStringLiteral("-csv"), one,
+          QStringLiteral("SELECT id, journal_id, number, version, date, time, date_word, time_word, type, line_count,"
+                         " '\\x' || hex(lines), read_id, '\\x' || hex(sha256) FROM document")},
+         dir.path(), documents);
+    Must(QStringLiteral("sqlite3"),
+         {QStringLiteral("-csv"), one,
+          QStringLiteral("SELECT document_id, position, '\\x' || hex(bytes) FROM service_line")},
+         dir.path(), service);
+    const QString tables = QStringLiteral(
+        "CREATE TABLE document (id BIGINT PRIMARY KEY, journal_id BIGINT NOT NULL, number BIGINT NOT NULL,"
+        " version INTEGER NOT NULL, date TEXT, time TEXT, date_word INTEGER NOT NULL, time_word INTEGER NOT NULL,"
+        " type INTEGER NOT NULL, line_count INTEGER NOT NULL, lines BYTEA NOT NULL, read_id BIGINT NOT NULL,"
+        " sha256 BYTEA NOT NULL, UNIQUE (journal_id, number, version));"
+        " CREATE INDEX document_read ON document (read_id);"
+        " CREATE TABLE service_line (document_id BIGINT NOT NULL, position INTEGER NOT NULL, bytes BYTEA NOT NULL,"
+        " PRIMARY KEY (document_id, position))");
+    const Measured copy = Three(
+        [&] {
+            const auto [psql, documentsArgs] =
+                server.psqlCommand(database, QStringLiteral("\\copy document FROM '%1' CSV").arg(documents));
+            const ProcessCost d = Must(psql, documentsArgs, dir.path());
+            const auto [psql2, serviceArgs] =
+                server.psqlCommand(database, QStringLiteral("\\copy service_line FROM '%1' CSV").arg(service));
+            const ProcessCost s = Must(psql2, serviceArgs, dir.path());
+            return ProcessCost{d.wall + s.wall, d.cpu + s.cpu, qMax(d.rssMb, s.rssMb), 0};
+        },
+        [&] {
+            database = freshDatabase();
+            server.psql(database, tables);
+        });
+    Row("reference: psql's \\copy of the same rows", copy);
+    Goal("merge into PostgreSQL / COPY, wall", merge.wall.median / copy.wall.median, 3, " x");
+    QFile::remove(documents);
+    QFile::remove(service);
 }
 
 } // namespace
@@ -176,6 +254,18 @@ int main(int argc, char *argv[])
     });
     Row("--list-archive of 50 journals", list);
     Goal("--list-archive of 50 journals, wall", list.wall.median, 0.2, " s");
-    std::printf("not measured here: a merge into PostgreSQL against COPY, and the archive window's first paint\n");
+    const QString windowCosts = QStringLiteral(BENCH_WINDOW_COSTS_PATH);
+    const Measured paint = Three([&] {
+        return Must(windowCosts, {QStringLiteral("--first-paint"), QStringLiteral("archive"), many}, dir.path());
+    });
+    Row("the archive window on them, to its first paint", paint);
+    const Measured label = Three([&] {
+        return Must(windowCosts, {QStringLiteral("--first-paint"), QStringLiteral("label")}, dir.path());
+    });
+    Row("reference: the same process showing a label", label);
+    Goal("archive window's first paint, wall", paint.wall.median, 0.2, " s");
+    Goal("the same less starting Qt, wall", paint.wall.median - label.wall.median, 0.2, " s");
+
+    MergeIntoServer(dir, one);
     return 0;
 }

@@ -13,9 +13,12 @@
 //
 // Usage: bench_window_costs [LINES]
 //        bench_window_costs --first-paint window|label
+//        bench_window_costs --first-paint archive ARCHIVE   (the archive
+//        window listing ARCHIVE's journals, as Ctrl+O opens it)
 
 #include "BenchSupport.h"
 #include "SilentDialogs.h"
+#include "app/OpenArchiveUnit.h"
 #include "app/ProgramWindows.h"
 #include "app/ResultView.h"
 #include "journal/JournalFind.h"
@@ -80,6 +83,15 @@ int firstPaint(int argc, char *argv[], bool window)
     usePlatformOrOffscreen();
     QApplication app(argc, argv);
     FirstPaint watcher;
+    if (argc == 4) {
+        SilentDialogs dialogs;
+        TOpenArchiveForm form(dialogs, QString::fromLocal8Bit(argv[3]), QDir::currentPath());
+        if (!form.load())
+            return 1;
+        form.installEventFilter(&watcher);
+        form.show();
+        return app.exec();
+    }
     if (!window) {
         QLabel label(QStringLiteral("ejournal"));
         label.installEventFilter(&watcher);
@@ -238,7 +250,7 @@ void find(const JournalFileInfo &journal, const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--first-paint")
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--first-paint")
         return firstPaint(argc, argv, QByteArray(argv[2]) == "window");
 
     usePlatformOrOffscreen();

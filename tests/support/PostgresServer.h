@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -16,14 +17,17 @@
 // unprivileged user (postgres when the tests run as root, as CI does),
 // listening on a Unix socket in that folder and on the loopback address
 // only, and stopped at the end. Local connections are trusted; those over
-// TCP need the password (scram-sha-256), as a shop's server would.
+// TCP need the password (scram-sha-256), as a shop's server would. The
+// tests run it without fsync (they kill it, they do not pull its power);
+// a benchmark runs it as a shop would, with fsync on.
 class PostgresServer
 {
 public:
     static constexpr const char *User = "ejournal";
     static constexpr const char *Password = "pg-Secret-4711";
+    enum class Durability { NoFsync, Fsync };
 
-    PostgresServer()
+    explicit PostgresServer(Durability durability = Durability::NoFsync) : m_durability(durability)
     {
         const QStringList found =
             QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -115,6 +119,15 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     QString lastOutput() const { return m_output; }
+    // psql and its arguments for one statement or meta-command, for who
+    // runs and measures it as a process of its own.
+    std::pair<QString, QStringList> psqlCommand(const QString &database, const QString &sql) const
+    {
+        return {m_bin + QStringLiteral("/psql"),
+                {QStringLiteral("-h"), socketFolder(), QStringLiteral("-p"), QString::number(m_port),
+                 QStringLiteral("-U"), QLatin1String(User), QStringLiteral("-X"), QStringLiteral("-q"),
+                 QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql, database}};
+    }
     // A backup as its administrator makes one: pg_dump's custom format,
     // then pg_restore into another database.
     bool dumpAndRestore(const QString &from, const QString &into)
@@ -133,7 +146,10 @@ public:
         m_running = tool(QStringLiteral("pg_ctl"),
                          {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")),
                           QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
-                          QStringLiteral("-k %1 -h 127.0.0.1 -p %2 -c fsync=off").arg(socketFolder()).arg(m_port),
+                          QStringLiteral("-k %1 -h 127.0.0.1 -p %2 -c fsync=%3")
+                              .arg(socketFolder())
+                              .arg(m_port)
+                              .arg(QLatin1String(m_durability == Durability::Fsync ? "on" : "off")),
                           QStringLiteral("start")});
         return m_running;
     }
@@ -167,6 +183,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    Durability m_durability;
     QString m_bin;
     QString m_asUser;
     int m_port = -1;
