@@ -127,7 +127,7 @@ void TMainForm::PrintBtnClick()
     }
     const QDateTime printedAt = QDateTime::currentDateTime();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QLatin1String(ReportJobTitle));
+    printer.setDocName(ReportJobTitle());
     if (!m_dialogs.choosePrinter(this, printer))
         return;
     m_port.showBusyPointer();

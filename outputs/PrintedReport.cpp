@@ -61,7 +61,7 @@ public:
     void header(int pageNumber, int titleX, int titleY, int subtitleY, int numberX, int numberY, int dateY) override
     {
         m_painter.setPen(QPen(Qt::black, 0));
-        text(m_titleFont, titleX, titleY, QLatin1String(ReportJobTitle));
+        text(m_titleFont, titleX, titleY, ReportJobTitle());
         text(m_subtitleFont, titleX, subtitleY, m_title);
         text(m_smallFont, numberX, numberY,
              QCoreApplication::translate("ejournal", "Page ") + QString::number(pageNumber));
@@ -199,10 +199,15 @@ PageGeometry PrinterGeometry(const QPrinter &printer)
     return g;
 }
 
+QString ReportJobTitle()
+{
+    return QCoreApplication::translate("ejournal", "Electronic journal's report");
+}
+
 int PrintJournalReport(QPrinter &printer, const JournalFileInfo &journal, const QString &title,
                        const QDateTime &printedAt)
 {
-    printer.setDocName(QLatin1String(ReportJobTitle));
+    printer.setDocName(ReportJobTitle());
     const QString file = PrintFileOf(printer);
     // A PDF file is written beside the one chosen and takes its place only
     // when it is whole: a full disk leaves the earlier file as it was.

@@ -24,4 +24,6 @@ int PrintJournalReport(QPrinter &printer, const JournalFileInfo &journal, const 
 int WriteReportPdf(const JournalFileInfo &journal, const QString &title, const QDateTime &printedAt,
                    const QString &path);
 
-inline constexpr const char *ReportJobTitle = "Electronic journal's report";
+// The report's title, at the head of every page and as the print job's
+// name, in the user's language.
+QString ReportJobTitle();

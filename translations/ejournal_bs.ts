@@ -1108,5 +1108,25 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
         <source>No device found: nothing was read.</source>
         <translation>Uređaj nije pronađen: ništa nije pročitano.</translation>
     </message>
+    <message>
+        <source>Page </source>
+        <translation>Strana </translation>
+    </message>
+    <message>
+        <source>The file is incomplete.</source>
+        <translation>Datoteka nije potpuna.</translation>
+    </message>
+    <message>
+        <source>Electronic journal's report</source>
+        <translation>Izvještaj elektronskog žurnala</translation>
+    </message>
+    <message>
+        <source>The printer cannot be used.</source>
+        <translation>Štampač se ne može koristiti.</translation>
+    </message>
+    <message>
+        <source>Cannot create the workbook.</source>
+        <translation>Radna sveska se ne može napraviti.</translation>
+    </message>
 </context>
 </TS>

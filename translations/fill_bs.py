@@ -112,6 +112,8 @@ BS = {
     ('TSysInfoForm', 'Electronic Journal is not initialized'): 'Elektronski žurnal nije inicijalizovan',
     ('TSysInfoForm', 'No connection with Electronic Journal'): 'Nema veze s elektronskim žurnalom',
     ('ejournal', 'Page '): 'Strana ',
+    ('ejournal', "Electronic journal's report"): 'Izvještaj elektronskog žurnala',
+    ('ejournal', 'Cannot create the workbook.'): 'Radna sveska se ne može napraviti.',
     ('ejournal', 'The file is incomplete.'): 'Datoteka nije potpuna.',
     ('ejournal', 'The printer cannot be used.'): 'Štampač se ne može koristiti.',
     ('ejournal', 'The document index %1 could not be written: %2'): 'Indeks dokumenata %1 nije mogao biti zapisan: %2',

@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QFile>
 #include <QMap>
@@ -669,15 +672,45 @@ TEST(Translation, CountsTakeTheirBosnianFormsAndTheLongQuestionIsBosnian)
         << gui.dialogs.shown.first().toStdString();
 }
 
-// What lupdate found is all translated: a new text a user would meet in
-// English fails here until fill_bs.py has its Bosnian.
-TEST(Translation, TheTranslationHasNoUnfinishedText)
+// Every text a user may meet has its Bosnian: lupdate runs here over every
+// folder of the program's sources (a new folder is found by itself) into a
+// copy of the translation, so a text added without running
+// update_translations, or in a folder its list lacks, fails here until
+// fill_bs.py has its Bosnian.
+TEST(Translation, EveryTextOfEverySourceFolderIsTranslated)
 {
-    QFile ts(QStringLiteral(EJOURNAL_PACKAGING_DIR "/../translations/ejournal_bs.ts"));
+    const QDir root(QStringLiteral(EJOURNAL_SOURCE_DIR));
+    QStringList folders;
+    for (const QString &folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        // Not the program's: what tests and measures it, and builds of it.
+        if (folder.startsWith(QLatin1String("build")) || folder == QLatin1String("tests")
+            || folder == QLatin1String("bench") || folder == QLatin1String("fuzz"))
+            continue;
+        QDirIterator sources(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.ui")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        if (sources.hasNext())
+            folders << root.filePath(folder);
+    }
+    for (const char *expected :
+         {"app", "archive", "cli", "journal", "outputs", "platform", "protocol", "service", "simulator", "widgets"})
+        EXPECT_TRUE(folders.contains(root.filePath(QLatin1String(expected)))) << expected;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("ejournal_bs.ts"));
+    ASSERT_TRUE(QFile::copy(root.filePath(QStringLiteral("translations/ejournal_bs.ts")), copy));
+    QProcess lupdate;
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(EJOURNAL_LUPDATE),
+                  QStringList{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")}
+                      + folders + QStringList{QStringLiteral("-ts"), copy});
+    ASSERT_TRUE(lupdate.waitForFinished(120000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
+
+    QFile ts(copy);
     ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&ts);
     QString context, source;
     QStringList unfinished;
+    int texts = 0;
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -685,11 +718,14 @@ TEST(Translation, TheTranslationHasNoUnfinishedText)
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("source"))
             source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (xml.name() == QLatin1String("translation")
-                 && xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished"))
-            unfinished << context + QStringLiteral(": ") + source;
+        else if (xml.name() == QLatin1String("translation")) {
+            ++texts;
+            if (xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished"))
+                unfinished << context + QStringLiteral(": ") + source;
+        }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(texts, 0) << "lupdate found no text at all";
     EXPECT_TRUE(unfinished.isEmpty()) << unfinished.join(QLatin1Char('\n')).toStdString();
 }
 
