@@ -197,6 +197,18 @@ int main(int argc, char *argv[])
     });
     Row("--from-archive --all", back);
     Goal("--from-archive, peak memory", back.rss.median, 100, " MB");
+    const QString period = dir.filePath(QStringLiteral("period.zip"));
+    const Measured bundle = Three([&] {
+        QFile::remove(period);
+        return Must(Reader(),
+                    base
+                        + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--all"),
+                                      QStringLiteral("--bundle"), period, QStringLiteral("--quiet")},
+                    dir.path());
+    });
+    Row("--from-archive --all --bundle", bundle);
+    Goal("--bundle, peak memory", bundle.rss.median, 100, " MB");
+    QFile::remove(period);
     QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
     const Measured verify = Three([&] {
         return Must(Reader(), base + QStringList{QStringLiteral("--verify"), fiscal},
