@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,25 +19,51 @@ QString shown(QString text)
 
 } // namespace
 
+namespace {
+
+// A box as wide as its caption needs: a window manager cuts the caption of a
+// box whose text is one word ("Done") to "...". The caption's room is its
+// text in a bold face (title bars mostly use one) and the title bar's
+// buttons beside it. QMessageBox sizes itself from its text alone, so the
+// width goes in as a spacer below its contents.
+int Box(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, shown(text), buttons, parent);
+    box.setDefaultButton(defaultButton);
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(caption) + CaptionButtonsRoom;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box.exec();
+}
+
+} // namespace
+
 void QtDialogProvider::message(QWidget *parent, MessagePort::Box kind, const QString &text)
 {
     switch (kind) {
     case MessagePort::Box::Error:
-        QMessageBox::critical(parent, QCoreApplication::translate("ejournal", "Error"), shown(text));
+        Box(parent, QMessageBox::Critical, QCoreApplication::translate("ejournal", "Error"), text, QMessageBox::Ok,
+            QMessageBox::Ok);
         break;
     case MessagePort::Box::Warning:
-        QMessageBox::warning(parent, QCoreApplication::translate("ejournal", "Warning"), shown(text));
+        Box(parent, QMessageBox::Warning, QCoreApplication::translate("ejournal", "Warning"), text, QMessageBox::Ok,
+            QMessageBox::Ok);
         break;
     case MessagePort::Box::Information:
-        QMessageBox::information(parent, QCoreApplication::translate("ejournal", "Information"), shown(text));
+        Box(parent, QMessageBox::Information, QCoreApplication::translate("ejournal", "Information"), text,
+            QMessageBox::Ok, QMessageBox::Ok);
         break;
     }
 }
 
 bool QtDialogProvider::question(QWidget *parent, const QString &text, bool defaultNo)
 {
-    return QMessageBox::warning(parent, QCoreApplication::translate("ejournal", "Confirm"), shown(text),
-                                QMessageBox::Yes | QMessageBox::No, defaultNo ? QMessageBox::No : QMessageBox::Yes)
+    return Box(parent, QMessageBox::Warning, QCoreApplication::translate("ejournal", "Confirm"), text,
+               QMessageBox::Yes | QMessageBox::No, defaultNo ? QMessageBox::No : QMessageBox::Yes)
            == QMessageBox::Yes;
 }
 

@@ -32,6 +32,10 @@ public:
     virtual int runDialog(QDialog &dialog) = 0;
 };
 
+// Room a title bar takes beside its caption (its icon and buttons): a
+// message box is at least its caption's width and this wide.
+inline constexpr int CaptionButtonsRoom = 140;
+
 // The real dialogs.
 class QtDialogProvider final : public DialogProvider
 {

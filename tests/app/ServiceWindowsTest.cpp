@@ -36,6 +36,8 @@
 #include <QFile>
 #include <QMap>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Codecs;
@@ -179,6 +181,42 @@ TEST(ServiceWindow, EnterAnswersNoToADestructiveQuestion)
         });
         EXPECT_EQ(dialogs.question(nullptr, QStringLiteral("Do you want to erase flash? "), defaultNo), !defaultNo)
             << "default No: " << defaultNo;
+    }
+}
+
+// The real boxes of one word ("Done", "Success.") are as wide as their
+// caption and a title bar's buttons, so a window manager does not cut the
+// caption to "...": Information, Error, Warning and the question's Confirm.
+TEST(ServiceWindow, AOneWordBoxIsWideEnoughForItsCaption)
+{
+    QtDialogProvider dialogs;
+    struct Case
+    {
+        const char *caption;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"Information", [&] { dialogs.message(nullptr, MessagePort::Box::Information, QStringLiteral("Done")); }},
+        {"Error", [&] { dialogs.message(nullptr, MessagePort::Box::Error, QStringLiteral("Done")); }},
+        {"Warning", [&] { dialogs.message(nullptr, MessagePort::Box::Warning, QStringLiteral("Success.")); }},
+        {"Confirm", [&] { dialogs.question(nullptr, QStringLiteral("Erase?")); }},
+    };
+    for (const Case &c : cases) {
+        int width = 0, needed = 0;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(caption) + CaptionButtonsRoom;
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        c.show();
+        EXPECT_EQ(caption, QLatin1String(c.caption));
+        EXPECT_GE(width, needed) << c.caption;
     }
 }
 
