@@ -9,6 +9,8 @@
 #include "widgets/DialogProvider.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -119,7 +121,23 @@ bool TOpenArchiveForm::load()
     if (any)
         JournalsTable->selectRow(latest);
     JournalsTable->setFocus();
+    fitColumns();
     return true;
+}
+
+void TOpenArchiveForm::fitColumns()
+{
+    // The window opens wide enough for every column whole, in any
+    // language, as far as the screen allows; beyond that the table scrolls.
+    JournalsTable->resizeColumnsToContents();
+    layout()->activate();
+    const int table = JournalsTable->horizontalHeader()->length() + 2 * JournalsTable->frameWidth()
+                      + JournalsTable->verticalScrollBar()->sizeHint().width();
+    int wanted = width() + table - JournalsTable->width();
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 std::optional<ArchiveJournalSummary> TOpenArchiveForm::chosenJournal() const

@@ -52,6 +52,7 @@ public:
 
 private:
     void JournalsTableSelectionChanged();
+    void fitColumns();
     void JournalFileBtnClick();
     void OpenBtnClick();
     std::optional<ArchiveJournalSummary> chosenJournal() const;

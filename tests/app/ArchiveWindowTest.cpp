@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,11 +15,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -403,5 +407,62 @@ TEST(OpenArchive, CtrlOOpensTheArchiveWindowOnceWhereverTheFocusIs)
         QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(gui.dialogs.shown.count(QStringLiteral("dialog: Open archive")), 1)
             << (*focus ? focus : "the window") << ": " << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// At its default size, in English and in Bosnian, the archive window shows
+// every column of its table whole: none is cut ("Last r...") and the table
+// does not scroll sideways. Where the screen is narrower than the columns
+// (the offscreen screen is 800 pixels wide) it takes the screen's width; a
+// smaller font shows the columns whole within it.
+TEST(OpenArchive, EveryColumnIsWholeAtTheDefaultSizeInBothLanguages)
+{
+    GuiRig gui(documents(30));
+    gui.tick();
+    Control<QRadioButton>(gui.main, "AllRadio")->click();
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    const QString archive = gui.archiveDir.filePath(QStringLiteral("archive.sqlite"));
+    QTranslator bosnian;
+    ASSERT_TRUE(bosnian.load(QLocale(QLocale::Bosnian), QStringLiteral("ejournal"), QStringLiteral("_"),
+                             QStringLiteral(EJOURNAL_BUILD_QM_DIR)));
+    for (const bool inBosnian : {false, true}) {
+        if (inBosnian)
+            QCoreApplication::installTranslator(&bosnian);
+        for (const int pointSize : {0, 6}) {
+            const std::string what =
+                std::string(inBosnian ? "in Bosnian" : "in English") + (pointSize ? ", small font" : ", default font");
+            TOpenArchiveForm form(gui.dialogs, archive, gui.dir.path());
+            if (pointSize) {
+                QFont small = form.font();
+                small.setPointSize(pointSize);
+                form.setFont(small);
+            }
+            ASSERT_TRUE(form.load()) << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            auto *table = Control<QTableWidget>(&form, "JournalsTable");
+            const QHeaderView *header = table->horizontalHeader();
+            ASSERT_EQ(table->rowCount(), 1);
+            const int screen = form.screen()->availableGeometry().width();
+            if (header->length() > table->viewport()->width()) {
+                EXPECT_EQ(form.width(), screen) << what
+                                                << ": the columns do not fit, and the window is narrower "
+                                                   "than the screen";
+                continue;
+            }
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QString title = table->horizontalHeaderItem(column)->text();
+                EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                          table->viewport()->width())
+                    << title.toStdString() << " " << what;
+                EXPECT_GE(header->sectionSize(column),
+                          table->fontMetrics().horizontalAdvance(table->item(0, column)->text()))
+                    << title.toStdString() << " " << what;
+            }
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << what;
+            EXPECT_LE(form.width(), screen) << what;
+        }
+        if (inBosnian)
+            QCoreApplication::removeTranslator(&bosnian);
     }
 }
