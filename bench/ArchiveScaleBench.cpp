@@ -209,83 +209,75 @@ int main(int argc, char *argv[])
     Once("--from-archive --all --bundle", bundle);
     Goal("--bundle, peak memory", bundle.rssMb, 100, " MB");
     QFile::remove(period);
-    return Must(Reader(),
-                base
-                    + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--all"),
-                                  QStringLiteral("--bundle"), period, QStringLiteral("--quiet")},
-                dir.path());
-});
-Row("--from-archive --all --bundle", bundle);
-Goal("--bundle, peak memory", bundle.rss.median, 100, " MB");
-QFile::remove(period);
-QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
-const Measured verify = Three([&] {
-    return Must(Reader(), base + QStringList{QStringLiteral("--verify"), fiscal},
-                dir.filePath(QStringLiteral("elsewhere")));
-});
-Row("--verify", verify);
-const Measured sha = Three([&] { return Must(QStringLiteral("sha256sum"), {dir.filePath(journal)}, dir.path()); });
-Row("reference: sha256sum of the journal file", sha);
-const Measured rows = Three([&] {
-    return Must(QStringLiteral("sqlite3"), {one, QStringLiteral("SELECT * FROM document")}, dir.path());
-});
-Row("reference: sqlite3 reading every document row", rows);
-Goal("--verify, peak memory", verify.rss.median, 100, " MB");
-Goal("--verify CPU / sha256sum", verify.cpu.median / sha.cpu.median, 2, " x");
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    const Measured verify = Three([&] {
+        return Must(Reader(), base + QStringList{QStringLiteral("--verify"), fiscal},
+                    dir.filePath(QStringLiteral("elsewhere")));
+    });
+    Row("--verify", verify);
+    const Measured sha = Three([&] { return Must(QStringLiteral("sha256sum"), {dir.filePath(journal)}, dir.path()); });
+    Row("reference: sha256sum of the journal file", sha);
+    const Measured rows = Three([&] {
+        return Must(QStringLiteral("sqlite3"), {one, QStringLiteral("SELECT * FROM document")}, dir.path());
+    });
+    Row("reference: sqlite3 reading every document row", rows);
+    Goal("--verify, peak memory", verify.rss.median, 100, " MB");
+    Goal("--verify CPU / sha256sum", verify.cpu.median / sha.cpu.median, 2, " x");
 
-const QString target = dir.filePath(QStringLiteral("target.sqlite"));
-auto fresh = [&] {
-    for (const char *end : {"", "-wal", "-shm"})
-        QFile::remove(target + QLatin1String(end));
-};
-const Measured merge = Three(
-    [&] {
+    const QString target = dir.filePath(QStringLiteral("target.sqlite"));
+    auto fresh = [&] {
+        for (const char *end : {"", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(end));
+    };
+    const Measured merge = Three(
+        [&] {
+            return Must(Reader(), {QStringLiteral("--archive"), target, QStringLiteral("--merge-archive"), one},
+                        dir.path());
+        },
+        fresh);
+    Row("--merge-archive into an empty file", merge);
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+    const Measured sqlCopy = Three(
+        [&] {
+            return Must(QStringLiteral("sqlite3"),
+                        {copy, QStringLiteral("ATTACH '%1' AS s; CREATE TABLE document AS SELECT * FROM s.document; "
+                                              "CREATE TABLE service_line AS SELECT * FROM s.service_line;")
+                                   .arg(one)},
+                        dir.path());
+        },
+        [&] { QFile::remove(copy); });
+    Row("reference: INSERT ... SELECT in sqlite3", sqlCopy);
+    Goal("merge CPU / INSERT ... SELECT", merge.cpu.median / sqlCopy.cpu.median, 5, " x");
+    const Measured nothing = Three([&] {
         return Must(Reader(), {QStringLiteral("--archive"), target, QStringLiteral("--merge-archive"), one},
                     dir.path());
-    },
-    fresh);
-Row("--merge-archive into an empty file", merge);
-const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
-const Measured sqlCopy = Three(
-    [&] {
-        return Must(QStringLiteral("sqlite3"),
-                    {copy, QStringLiteral("ATTACH '%1' AS s; CREATE TABLE document AS SELECT * FROM s.document; "
-                                          "CREATE TABLE service_line AS SELECT * FROM s.service_line;")
-                               .arg(one)},
-                    dir.path());
-    },
-    [&] { QFile::remove(copy); });
-Row("reference: INSERT ... SELECT in sqlite3", sqlCopy);
-Goal("merge CPU / INSERT ... SELECT", merge.cpu.median / sqlCopy.cpu.median, 5, " x");
-const Measured nothing = Three([&] {
-    return Must(Reader(), {QStringLiteral("--archive"), target, QStringLiteral("--merge-archive"), one}, dir.path());
-});
-Row("--merge-archive with nothing to copy", nothing);
-Goal("nothing to copy / a full copy, CPU", 100.0 * nothing.cpu.median / merge.cpu.median, 5, " %");
+    });
+    Row("--merge-archive with nothing to copy", nothing);
+    Goal("nothing to copy / a full copy, CPU", 100.0 * nothing.cpu.median / merge.cpu.median, 5, " %");
 
-// Fifty tills in one archive: the list of them.
-const QString many = dir.filePath(QStringLiteral("many.sqlite"));
-for (int till = 0; till < 50; ++till)
-    Must(Reader(),
-         Simulated(100 + till, qMax<qint64>(1, documents / 50)) + QStringList{QStringLiteral("--archive"), many},
-         dir.filePath(QStringLiteral("elsewhere")));
-const Measured list = Three([&] {
-    return Must(Reader(), {QStringLiteral("--archive"), many, QStringLiteral("--list-archive")}, dir.path());
-});
-Row("--list-archive of 50 journals", list);
-Goal("--list-archive of 50 journals, wall", list.wall.median, 0.2, " s");
-const QString windowCosts = QStringLiteral(BENCH_WINDOW_COSTS_PATH);
-const Measured paint = Three([&] {
-    return Must(windowCosts, {QStringLiteral("--first-paint"), QStringLiteral("archive"), many}, dir.path());
-});
-Row("the archive window on them, to its first paint", paint);
-const Measured label = Three([&] {
-    return Must(windowCosts, {QStringLiteral("--first-paint"), QStringLiteral("label")}, dir.path());
-});
-Row("reference: the same process showing a label", label);
-Goal("archive window's first paint, wall", paint.wall.median, 0.2, " s");
-Goal("the same less starting Qt, wall", paint.wall.median - label.wall.median, 0.2, " s");
+    // Fifty tills in one archive: the list of them.
+    const QString many = dir.filePath(QStringLiteral("many.sqlite"));
+    for (int till = 0; till < 50; ++till)
+        Must(Reader(),
+             Simulated(100 + till, qMax<qint64>(1, documents / 50)) + QStringList{QStringLiteral("--archive"), many},
+             dir.filePath(QStringLiteral("elsewhere")));
+    const Measured list = Three([&] {
+        return Must(Reader(), {QStringLiteral("--archive"), many, QStringLiteral("--list-archive")}, dir.path());
+    });
+    Row("--list-archive of 50 journals", list);
+    Goal("--list-archive of 50 journals, wall", list.wall.median, 0.2, " s");
+    const QString windowCosts = QStringLiteral(BENCH_WINDOW_COSTS_PATH);
+    const Measured paint = Three([&] {
+        return Must(windowCosts, {QStringLiteral("--first-paint"), QStringLiteral("archive"), many}, dir.path());
+    });
+    Row("the archive window on them, to its first paint", paint);
+    const Measured label = Three([&] {
+        return Must(windowCosts, {QStringLiteral("--first-paint"), QStringLiteral("label")}, dir.path());
+    });
+    Row("reference: the same process showing a label", label);
+    Goal("archive window's first paint, wall", paint.wall.median, 0.2, " s");
+    Goal("the same less starting Qt, wall", paint.wall.median - label.wall.median, 0.2, " s");
 
-MergeIntoServer(dir, one);
-return 0;
+    MergeIntoServer(dir, one);
+    return 0;
 }
