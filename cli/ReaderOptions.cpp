@@ -102,8 +102,9 @@ struct ReaderCommandLine
                                             "\"Done\"; warnings, errors and what a failed read kept are still "
                                             "said (--json output is written as ever).")};
     QCommandLineOption archive{QStringLiteral("archive"),
-                               QStringLiteral("The archive every read lands in (default: "
-                                              "~/.local/share/ejournal/archive.sqlite)."),
+                               QStringLiteral("The archive every read lands in (default: archive.sqlite in "
+                                              "~/.local/share/ejournal; the simulated journal's reads: "
+                                              "simulated.sqlite there)."),
                                QStringLiteral("FILE")};
     QCommandLineOption noArchive{QStringLiteral("no-archive"), QStringLiteral("Read without the archive.")};
     QCommandLineOption fromArchive{QStringLiteral("from-archive"),

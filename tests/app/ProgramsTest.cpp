@@ -267,8 +267,18 @@ TEST(BashCompletion, OffersEveryOptionOfTheHelpAndTheDeviceTypes)
     EXPECT_EQ(complete(reader + QStringLiteral(" --"), 1).join(QLatin1Char(' ')).toStdString(),
               options.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(complete(reader + QStringLiteral(" --me"), 1), QStringList{QStringLiteral("--merge-archive")});
-    EXPECT_EQ(complete(reader + QStringLiteral(" --device-type ''"), 2),
-              (QStringList{QStringLiteral("cash-register"), QStringLiteral("fiscal-printer")}));
+    for (const char *typeOption : {" --device-type ''", " --sim-device-type ''"})
+        EXPECT_EQ(complete(reader + QLatin1String(typeOption), 2),
+                  (QStringList{QStringLiteral("cash-register"), QStringLiteral("fiscal-printer")}))
+            << typeOption;
+    // A fault plan is no file: its kinds, and after a comma the next item.
+    const QStringList kinds = complete(reader + QStringLiteral(" --sim-faults ''"), 2);
+    for (const char *kind : {"drop@", "error", "unplug@", "latency=", "random=", "seed="})
+        EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << kind << ": " << kinds.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(complete(reader + QStringLiteral(" --sim-faults drop@5,la"), 2),
+              (QStringList{QStringLiteral("drop@5,late@"), QStringLiteral("drop@5,latency=")}));
+    // --help breaks its lines between words, never inside a path.
+    EXPECT_TRUE(help.out.contains(QLatin1String(" ~/.local/share/ejournal;"))) << help.out.toStdString();
 }
 
 // What `cmake --install` gives in a prefix of its own: programs that start
