@@ -224,6 +224,10 @@ private:
 
     // ArchiveQueries.cpp: the till's status beside what it holds.
     void addStatus(ArchiveJournalSummary &summary);
+    // Calls ask for the numbers from .. to: at once for a file, in blocks for
+    // a server, whose driver holds a statement's whole result in memory.
+    // False when ask stopped it.
+    bool inNumberBlocks(qint64 from, qint64 to, const std::function<bool(qint64, qint64)> &ask) const;
 
     // ArchiveStore.cpp
     std::optional<qint64> journalId(const ArchivedJournal &journal);

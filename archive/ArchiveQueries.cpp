@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <limits>
+
 ArchivedDocument DocumentRow::document(int lineWidth) const
 {
     ArchivedDocument d;
@@ -150,56 +152,71 @@ void ArchiveDatabase::forEachDocument(qint64 journalId, qint64 from, qint64 to, 
         " WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
         " AND d.version = (SELECT max(version) FROM document e WHERE e.journal_id = d.journal_id"
         " AND e.number = d.number) ORDER BY d.number";
-    QSqlQuery documents = run(latestOnly ? latest : everyVersion, {journalId, from, to});
-    // The service lines beside them, in the same order: both are walked once.
-    QSqlQuery service = run("SELECT d.number AS number, d.version AS version, s.bytes AS bytes"
-                            " FROM service_line s JOIN document d"
-                            " ON d.id = s.document_id WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
-                            " ORDER BY d.number, d.version, s.position",
-                            {journalId, from, to});
-    const ArchiveColumns column(documents);
-    const int id = column("id"), number = column("number"), version = column("version"), dateWord = column("date_word"),
-              timeWord = column("time_word"), type = column("type"), lineCount = column("line_count"),
-              lines = column("lines"), sha256 = column("sha256"), date = column("date"), time = column("time"),
-              readId = column("read_id"), readJournalId = column("read_journal_id"), scheme = column("hash_scheme"),
-              digest = column("journal_digest");
-    const ArchiveColumns serviceColumn(service);
-    const int serviceNumber = serviceColumn("number"), serviceVersion = serviceColumn("version"),
-              serviceBytes = serviceColumn("bytes");
-    bool serviceRow = service.next();
-    DocumentRow row;
-    while (documents.next()) {
-        row.id = documents.value(id).toLongLong();
-        row.number = documents.value(number).toLongLong();
-        row.version = documents.value(version).toLongLong();
-        row.dateWord = quint16(documents.value(dateWord).toInt());
-        row.timeWord = quint16(documents.value(timeWord).toInt());
-        row.type = quint8(documents.value(type).toInt());
-        row.lineCount = documents.value(lineCount).toLongLong();
-        row.lines = documents.value(lines).toByteArray();
-        row.sha256 = documents.value(sha256).toByteArray();
-        row.date = documents.value(date);
-        row.time = documents.value(time);
-        row.readId = documents.value(readId).toLongLong();
-        row.readJournalId = documents.value(readJournalId).isNull()
-                                ? std::nullopt
-                                : std::optional<qint64>(documents.value(readJournalId).toLongLong());
-        row.scheme = documents.value(scheme).isNull() ? ArchiveHashes::FirstScheme : documents.value(scheme).toInt();
-        row.readJournalDigest = documents.value(digest).toString();
-        row.service.clear();
-        const std::pair<qint64, qint64> key{row.number, row.version};
-        while (serviceRow) {
-            const std::pair<qint64, qint64> at{service.value(serviceNumber).toLongLong(),
-                                               service.value(serviceVersion).toLongLong()};
-            if (at > key)
-                break;
-            if (at == key)
-                row.service << service.value(serviceBytes).toByteArray();
-            serviceRow = service.next();
-        }
-        if (!visit(row))
+    if (isServer()) {
+        // The blocks span what the journal holds, not the range asked.
+        QSqlQuery span = run("SELECT min(number), max(number) FROM document WHERE journal_id = ?"
+                             " AND number BETWEEN ? AND ?",
+                             {journalId, from, to});
+        if (!span.next() || span.value(0).isNull())
             return;
+        from = span.value(0).toLongLong();
+        to = span.value(1).toLongLong();
     }
+    inNumberBlocks(from, to, [&](qint64 first, qint64 last) {
+        QSqlQuery documents = run(latestOnly ? latest : everyVersion, {journalId, first, last});
+        // The service lines beside them, in the same order: both are walked once.
+        QSqlQuery service = run("SELECT d.number AS number, d.version AS version, s.bytes AS bytes"
+                                " FROM service_line s JOIN document d"
+                                " ON d.id = s.document_id WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
+                                " ORDER BY d.number, d.version, s.position",
+                                {journalId, first, last});
+        const ArchiveColumns column(documents);
+        const int id = column("id"), number = column("number"), version = column("version"),
+                  dateWord = column("date_word"), timeWord = column("time_word"), type = column("type"),
+                  lineCount = column("line_count"), lines = column("lines"), sha256 = column("sha256"),
+                  date = column("date"), time = column("time"), readId = column("read_id"),
+                  readJournalId = column("read_journal_id"), scheme = column("hash_scheme"),
+                  digest = column("journal_digest");
+        const ArchiveColumns serviceColumn(service);
+        const int serviceNumber = serviceColumn("number"), serviceVersion = serviceColumn("version"),
+                  serviceBytes = serviceColumn("bytes");
+        bool serviceRow = service.next();
+        DocumentRow row;
+        while (documents.next()) {
+            row.id = documents.value(id).toLongLong();
+            row.number = documents.value(number).toLongLong();
+            row.version = documents.value(version).toLongLong();
+            row.dateWord = quint16(documents.value(dateWord).toInt());
+            row.timeWord = quint16(documents.value(timeWord).toInt());
+            row.type = quint8(documents.value(type).toInt());
+            row.lineCount = documents.value(lineCount).toLongLong();
+            row.lines = documents.value(lines).toByteArray();
+            row.sha256 = documents.value(sha256).toByteArray();
+            row.date = documents.value(date);
+            row.time = documents.value(time);
+            row.readId = documents.value(readId).toLongLong();
+            row.readJournalId = documents.value(readJournalId).isNull()
+                                    ? std::nullopt
+                                    : std::optional<qint64>(documents.value(readJournalId).toLongLong());
+            row.scheme =
+                documents.value(scheme).isNull() ? ArchiveHashes::FirstScheme : documents.value(scheme).toInt();
+            row.readJournalDigest = documents.value(digest).toString();
+            row.service.clear();
+            const std::pair<qint64, qint64> key{row.number, row.version};
+            while (serviceRow) {
+                const std::pair<qint64, qint64> at{service.value(serviceNumber).toLongLong(),
+                                                   service.value(serviceVersion).toLongLong()};
+                if (at > key)
+                    break;
+                if (at == key)
+                    row.service << service.value(serviceBytes).toByteArray();
+                serviceRow = service.next();
+            }
+            if (!visit(row))
+                return false;
+        }
+        return true;
+    });
 }
 
 void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
@@ -256,15 +273,45 @@ void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
 void ArchiveDatabase::forEachHashOfRead(const ReadRow &read, qint64 journalId,
                                         const std::function<void(qint64, const QByteArray &)> &visit)
 {
-    QSqlQuery documents =
-        read.record.scheme == ArchiveHashes::FirstScheme
-            ? run("SELECT number, sha256 FROM document WHERE read_id = ? ORDER BY number, version", {read.id})
-            : run("SELECT number, sha256 FROM document WHERE journal_id = ? AND read_id = ? ORDER BY number, version",
-                  {journalId, read.id});
-    const ArchiveColumns column(documents);
-    const int number = column("number"), sha256 = column("sha256");
-    while (documents.next())
-        visit(documents.value(number).toLongLong(), documents.value(sha256).toByteArray());
+    const bool first = read.record.scheme == ArchiveHashes::FirstScheme;
+    std::pair<qint64, qint64> range{0, std::numeric_limits<qint64>::max()};
+    if (isServer()) {
+        QSqlQuery span = first ? run("SELECT min(number), max(number) FROM document WHERE read_id = ?", {read.id})
+                               : run("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND"
+                                     " read_id = ?",
+                                     {journalId, read.id});
+        if (!span.next() || span.value(0).isNull())
+            return;
+        range = {span.value(0).toLongLong(), span.value(1).toLongLong()};
+    }
+    inNumberBlocks(range.first, range.second, [&](qint64 from, qint64 to) {
+        QSqlQuery documents =
+            first ? run("SELECT number, sha256 FROM document WHERE read_id = ? AND number BETWEEN ? AND ?"
+                        " ORDER BY number, version",
+                        {read.id, from, to})
+                  : run("SELECT number, sha256 FROM document WHERE journal_id = ? AND read_id = ?"
+                        " AND number BETWEEN ? AND ? ORDER BY number, version",
+                        {journalId, read.id, from, to});
+        const ArchiveColumns column(documents);
+        const int number = column("number"), sha256 = column("sha256");
+        while (documents.next())
+            visit(documents.value(number).toLongLong(), documents.value(sha256).toByteArray());
+        return true;
+    });
+}
+
+bool ArchiveDatabase::inNumberBlocks(qint64 from, qint64 to, const std::function<bool(qint64, qint64)> &ask) const
+{
+    if (!isServer())
+        return ask(from, to);
+    // libpq hands a statement's whole result over at once: a journal is
+    // asked for a block of numbers at a time there.
+    constexpr qint64 Block = 4096;
+    for (qint64 first = from; first <= to; first += Block) {
+        if (!ask(first, qMin(to, first + Block - 1)))
+            return false;
+    }
+    return true;
 }
 
 QList<qint64> ArchiveDatabase::readsGoneWithDocumentsLeft(qint64 journalId)

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -309,6 +310,55 @@ TEST_F(ServerArchive, APgDumpRestoredArchiveVerifiesAndGoesOn)
     EXPECT_TRUE(more.out.startsWith(QLatin1String("Found 20 documents"))) << more.out.toStdString();
     EXPECT_EQ(server.psql(QStringLiteral("restored"), QStringLiteral("SELECT count(*), sum(simulated) FROM journal")),
               QStringLiteral("1|1"));
+}
+
+} // namespace
+
+namespace {
+
+// A journal larger than the memory the reader may take, on a server: merged
+// in from a till's file, read back byte for byte and checked whole within
+// the limit. The server's driver holds a statement's whole result, so the
+// archive asks for it a block of numbers at a time.
+TEST_F(ServerArchive, AJournalLargerThanTheMemoryLimitIsMergedReadBackAndVerifiedWithinIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no address-space limit can hold it";
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    QTemporaryDir till;
+    const QString file = till.filePath(QStringLiteral("till.sqlite"));
+    ASSERT_EQ(Reader(Simulated(41, 60000,
+                               {QStringLiteral("--archive"), file, QStringLiteral("--directory"), till.path(),
+                                QStringLiteral("--all"), QStringLiteral("--quiet")}))
+                  .status,
+              0);
+    const QString journalFile = JournalFileIn(till.path());
+    const QByteArray journal = FileBytes(journalFile);
+    ASSERT_GT(journal.size(), 20 * 1000000) << "the journal is not larger than the limit";
+    const QString fiscal = FiscalOf(journalFile);
+    // 130 MB of address space: the program, Qt's libraries and libpq's with
+    // theirs take most of them. Asked for whole, 60,000 documents did not fit.
+    const QStringList limited{QStringLiteral("--as=136314880"), QStringLiteral(EJOURNAL_READ_PATH)};
+    auto underLimit = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(QStringLiteral("prlimit"), limited + args);
+        return Finish(p);
+    };
+    const ProgramRun merge =
+        underLimit({QStringLiteral("--archive"), archive, QStringLiteral("--merge-archive"), file});
+    ASSERT_EQ(merge.status, 0) << merge.err.toStdString();
+    QTemporaryDir back;
+    const ProgramRun read = underLimit({QStringLiteral("--archive"), archive, QStringLiteral("--from-archive"), fiscal,
+                                        QStringLiteral("--all"), QStringLiteral("--directory"), back.path()});
+    EXPECT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_TRUE(FileBytes(JournalFileIn(back.path())) == journal);
+    const ProgramRun verify = underLimit({QStringLiteral("--archive"), archive, QStringLiteral("--verify"), fiscal,
+                                          QStringLiteral("--directory"), back.path()});
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
+    EXPECT_TRUE(verify.out.endsWith(QLatin1String("The journal is whole.\n"))) << verify.out.toStdString();
 }
 
 } // namespace
