@@ -1,5 +1,7 @@
 #include "Translations.h"
 
+#include "journal/EnglishPlurals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -14,6 +16,7 @@ QString InstalledTranslationsFolder()
 
 bool LoadTranslations(QCoreApplication &app, const QString &folder)
 {
+    InstallEnglishPlurals(app);
     const QLocale locale;
     auto *own = new QTranslator(&app);
     const bool ours = own->load(locale, QStringLiteral("ejournal"), QStringLiteral("_"),

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QLockFile>
 
+#include <climits>
+
 namespace ArchivedResults {
 
 std::optional<ArchiveJournalSummary> LatestJournal(ArchiveDatabase &database, const QString &fiscalMemory)
@@ -116,9 +118,14 @@ ArchivedResult Write(ArchiveDatabase &database, const ArchiveJournalSummary &jou
 QString MissingText(const QList<std::pair<qint64, qint64>> &missing)
 {
     QStringList parts;
-    for (const auto &[from, to] : missing)
+    qint64 count = 0;
+    for (const auto &[from, to] : missing) {
         parts << (from == to ? QString::number(from) : QStringLiteral("%1 to %2").arg(from).arg(to));
-    return QCoreApplication::translate("ejournal", "The archive does not hold documents %1.")
+        count += to - from + 1;
+    }
+    // (lupdate's parser does not get past a template argument in the call.)
+    const int n = count > INT_MAX ? INT_MAX : int(count);
+    return QCoreApplication::translate("ejournal", "The archive does not hold documents %1.", nullptr, n)
         .arg(parts.join(QStringLiteral(", ")));
 }
 

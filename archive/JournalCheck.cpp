@@ -16,9 +16,9 @@ namespace JournalCheck {
 
 namespace {
 
-QString tr(const char *text)
+QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("JournalCheck", text);
+    return QCoreApplication::translate("JournalCheck", text, disambiguation, n);
 }
 
 } // namespace
@@ -254,7 +254,9 @@ QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file)
         QString line =
             tr("read %1 does not match its chained hash: the archive was changed outside the program").arg(r.id);
         if (r.documents > 0)
-            line += tr(" (it covers %1 documents, %2 to %3)").arg(r.documents).arg(r.firstNumber).arg(r.lastNumber);
+            line += tr(" (it covers %n documents, %1 to %2)", nullptr, int(r.documents))
+                        .arg(r.firstNumber)
+                        .arg(r.lastNumber);
         lines << line;
     }
     for (const ArchiveCheck::Read &r : c.hashlessReads)

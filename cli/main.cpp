@@ -1,6 +1,7 @@
 #include "ArchiveReports.h"
 #include "ConsolePort.h"
 #include "HeadlessReader.h"
+#include "journal/EnglishPlurals.h"
 #include "archive/JournalArchive.h"
 #include "ReaderOptions.h"
 #include "ReaderOutputs.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication &app = *application;
+    InstallEnglishPlurals(app);
     QCoreApplication::setApplicationName(QStringLiteral("ejournal-read"));
 
     QString error;

@@ -130,10 +130,6 @@
         <translation>širina linije žurnala je %1 znakova, ali su njegovi dokumenti pročitani sa %2 znakova</translation>
     </message>
     <message>
-        <source> (it covers %1 documents, %2 to %3)</source>
-        <translation> (obuhvata %1 dokumenata, od %2 do %3)</translation>
-    </message>
-    <message>
         <source>read %1 of %2 ended, but its hash is gone: the archive was changed outside the program</source>
         <translation>čitanje %1 od %2 je završeno, ali njegovog heša nema: arhiva je mijenjana izvan programa</translation>
     </message>
@@ -144,6 +140,14 @@
     <message>
         <source>the journal holds no documents, though its reads handed %1 over: they were deleted outside the program</source>
         <translation>žurnal nema dokumenata, iako su njegova čitanja predala %1: obrisani su izvan programa</translation>
+    </message>
+    <message numerus="yes">
+        <source> (it covers %n documents, %1 to %2)</source>
+        <translation>
+            <numerusform> (obuhvata %n dokument, od %1 do %2)</numerusform>
+            <numerusform> (obuhvata %n dokumenta, od %1 do %2)</numerusform>
+            <numerusform> (obuhvata %n dokumenata, od %1 do %2)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1032,9 +1036,13 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
         <source>New since last read needs the archive.</source>
         <translation>Za novo od zadnjeg čitanja potrebna je arhiva.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>The archive does not hold documents %1.</source>
-        <translation>Arhiva ne sadrži dokumente %1.</translation>
+        <translation>
+            <numerusform>Arhiva ne sadrži dokument %1.</numerusform>
+            <numerusform>Arhiva ne sadrži dokumente %1.</numerusform>
+            <numerusform>Arhiva ne sadrži dokumente %1.</numerusform>
+        </translation>
     </message>
     <message>
         <source>the connection to it was lost</source>

@@ -263,7 +263,10 @@ BS = {
     ('TOpenArchiveForm', 'Open a journal file'): 'Otvori datoteku žurnala',
     ('TOpenArchiveForm', 'Journal files (Original_*.txt);;All files (*)'):
         'Datoteke žurnala (Original_*.txt);;Sve datoteke (*)',
-    ('ejournal', 'The archive does not hold documents %1.'): 'Arhiva ne sadrži dokumente %1.',
+    ('ejournal', 'The archive does not hold documents %1.'): (
+        'Arhiva ne sadrži dokument %1.',
+        'Arhiva ne sadrži dokumente %1.',
+        'Arhiva ne sadrži dokumente %1.'),
     ('TMainForm', 'Save the result as an .xlsx workbook instead? A spreadsheet program opens it later, here or on another computer.'):
         'Sačuvati rezultat kao .xlsx radnu svesku? Program za tabele je otvara kasnije, ovdje ili na drugom računaru.',
     ('TMainForm', 'Save as a workbook'): 'Sačuvaj kao radnu svesku',
@@ -352,7 +355,10 @@ BS = {
         'njegova čitanja zapisala: arhiva je mijenjana izvan programa',
     ('JournalCheck', "the journal's line width says %1 characters, but its documents were read %2 characters wide"):
         'širina linije žurnala je %1 znakova, ali su njegovi dokumenti pročitani sa %2 znakova',
-    ('JournalCheck', ' (it covers %1 documents, %2 to %3)'): ' (obuhvata %1 dokumenata, od %2 do %3)',
+    ('JournalCheck', ' (it covers %n documents, %1 to %2)'): (
+        ' (obuhvata %n dokument, od %1 do %2)',
+        ' (obuhvata %n dokumenta, od %1 do %2)',
+        ' (obuhvata %n dokumenata, od %1 do %2)'),
     ('JournalCheck', 'read %1 of %2 ended, but its hash is gone: the archive was changed outside the program'):
         'čitanje %1 od %2 je završeno, ali njegovog heša nema: arhiva je mijenjana izvan programa',
     ('JournalCheck', 'the journal has no reads: they were deleted outside the program'):

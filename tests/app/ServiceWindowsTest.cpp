@@ -710,11 +710,13 @@ TEST(Translation, CountsTakeTheirBosnianFormsAndTheLongQuestionIsBosnian)
         << gui.dialogs.shown.first().toStdString();
 }
 
-// Every text a user may meet has its Bosnian: lupdate runs here over every
-// folder of the program's sources (a new folder is found by itself) into a
-// copy of the translation, so a text added without running
-// update_translations, or in a folder its list lacks, fails here until
-// fill_bs.py has its Bosnian.
+void ExpectEveryTextTranslated(const QString &ts);
+
+// Every text a user may meet has its Bosnian, and every text that counts
+// its English form for one: lupdate runs here over every folder of the
+// program's sources (a new folder is found by itself) into a copy of each
+// translation, so a text added without running update_translations, or in
+// a folder its list lacks, fails here until fill_bs.py (or fill_en.py) has it.
 TEST(Translation, EveryTextOfEverySourceFolderIsTranslated)
 {
     const QDir root(QStringLiteral(EJOURNAL_SOURCE_DIR));
@@ -732,17 +734,28 @@ TEST(Translation, EveryTextOfEverySourceFolderIsTranslated)
     for (const char *expected :
          {"app", "archive", "cli", "journal", "outputs", "platform", "protocol", "service", "simulator", "widgets"})
         EXPECT_TRUE(folders.contains(root.filePath(QLatin1String(expected)))) << expected;
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("ejournal_bs.ts"));
-    ASSERT_TRUE(QFile::copy(root.filePath(QStringLiteral("translations/ejournal_bs.ts")), copy));
-    QProcess lupdate;
-    lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    lupdate.start(QStringLiteral(EJOURNAL_LUPDATE),
-                  QStringList{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")}
-                      + folders + QStringList{QStringLiteral("-ts"), copy});
-    ASSERT_TRUE(lupdate.waitForFinished(120000));
-    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
+    // Bosnian, every text; English, the forms for one of the texts that count.
+    for (const auto &[name, pluralOnly] : {std::pair{"ejournal_bs.ts", false}, std::pair{"ejournal_en.ts", true}}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(root.filePath(QStringLiteral("translations/") + QLatin1String(name)), copy));
+        QProcess lupdate;
+        lupdate.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList options{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")};
+        if (pluralOnly)
+            options << QStringLiteral("-pluralonly");
+        lupdate.start(QStringLiteral(EJOURNAL_LUPDATE), options + folders + QStringList{QStringLiteral("-ts"), copy});
+        // lupdate's parser has been seen to loop on a template argument in a
+        // translate call: a time limit says so instead of hanging.
+        ASSERT_TRUE(lupdate.waitForFinished(120000)) << "lupdate did not finish";
+        ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
+        ExpectEveryTextTranslated(copy);
+    }
+}
 
+void ExpectEveryTextTranslated(const QString &copy)
+{
     QFile ts(copy);
     ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&ts);

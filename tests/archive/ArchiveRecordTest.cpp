@@ -266,6 +266,31 @@ TEST_F(ArchiveTest, WhatIsReadBackIsCheckedAndAChangedDocumentIsNotHandedOut)
     EXPECT_EQ(Sql(target, QStringLiteral("SELECT count(*), sum(number = 30) FROM document")), QStringLiteral("39|0"));
 }
 
+// A text that counts says one thing in the singular: the English plural
+// forms are compiled into the reader.
+TEST_F(ArchiveTest, ACountOfOneIsSaidInTheSingular)
+{
+    ASSERT_EQ(Reader(Simulated(20, withArchive() + Args({"--numbers", "0", "9", "--quiet"})), dir.path()).status, 0);
+    const QString fiscal = Sql(archive, QStringLiteral("SELECT fiscal_memory FROM journal"));
+    const struct
+    {
+        const char *from, *to, *said;
+    } cases[] = {
+        {"12", "12", "The archive does not hold document 12."},
+        {"12", "13", "The archive does not hold documents 12 to 13."},
+        {"8", "11", "The archive does not hold documents 10 to 11."},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir back;
+        const ProgramRun r =
+            Reader(withArchive()
+                       + QStringList{QStringLiteral("--from-archive"), fiscal, QStringLiteral("--numbers"),
+                                     QLatin1String(c.from), QLatin1String(c.to)},
+                   back.path());
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << c.from << "-" << c.to << ": " << r.err.toStdString();
+    }
+}
+
 // A merge between two files goes inside the database, under the rules of a
 // read all the same: what the target lacks goes over as it is (two
 // versions of one number together, their service lines with them), a
