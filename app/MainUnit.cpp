@@ -66,7 +66,7 @@ TMainForm::TMainForm(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, QWid
     , m_usb(usb)
     , m_dialogs(dialogs)
     , m_port(*this)
-    , m_spreadsheet(std::make_unique<LibreOfficeCalc>())
+    , m_spreadsheet(std::make_unique<DesktopSpreadsheet>())
     , m_readTimerControl(nullptr)
 {
     ReadTimer = new QTimer(this);

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QScopeGuard>
 
 namespace {
 
@@ -58,41 +57,20 @@ void TMainForm::ExcelBtnClick()
         m_port.messageBox(MessagePort::Box::Warning, tr("Please make new search"));
         return;
     }
+    // The report is written here, as the reader's --xlsx writes it, and the
+    // user's spreadsheet application shows it.
     m_port.showBusyPointer();
-    const QString temporary = QDir::current().filePath(QStringLiteral("temp_") + stamp() + QStringLiteral(".txt"));
-    // The temporary text goes however the export ends; only the report stays.
-    bool removed = false;
-    auto removeTemporary = qScopeGuard([&] {
-        if (!removed)
-            QFile::remove(temporary);
-    });
-    QString report;
-    bool shown = false;
+    const QString report = QDir::current().filePath(QStringLiteral("Report") + stamp() + QStringLiteral(".xlsx"));
     try {
-        const std::unique_ptr<SpreadsheetApplication> calc = m_spreadsheet->createApplication();
-        WriteDecodedFile(Search.journal, temporary);
-        calc->openWorkbook(temporary);
-        report = QDir::current().filePath(QStringLiteral("Report") + stamp() + QStringLiteral(".xls"));
-        calc->saveFirstWorkbookAs(report);
-        shown = calc->makeVisible();
+        WriteXlsxReport(Search.journal, report, XlsxRowsPerSheet, Search.Title);
     } catch (const JournalFileError &e) {
-        // The text for the spreadsheet could not be written: the spreadsheet
-        // program is not to blame, the disk is, and it says why.
         m_port.restoreBusyPointer();
         m_port.messageBox(MessagePort::Box::Error, e.message());
         return;
-    } catch (const std::exception &) {
-        // The failure's own words mean nothing to the user here.
-        m_port.restoreBusyPointer();
-        m_port.messageBox(MessagePort::Box::Error, tr("Error in Excel"));
-        return;
     }
-    removed = true;
-    if (!QFile::remove(temporary))
-        m_port.beep();
+    const bool shown = m_spreadsheet->show(report);
     m_port.restoreBusyPointer();
     if (!shown) {
-        // Only a headless Calc here: the report exists, so say where.
         m_port.messageBox(MessagePort::Box::Information,
                           tr("The report was saved as \"%1\"; the spreadsheet program cannot show it here.")
                               .arg(QDir::toNativeSeparators(report)));

@@ -2,17 +2,17 @@
 // ejournal-read --xlsx and --pdf write them: LINES lines of generated
 // journal, each output written by a fresh process of its own so that its
 // peak memory is its own, three runs each, the median shown; beside it a
-// process that only starts (the floor both stand on), and with --calc the
-// spreadsheet export's LibreOffice path for reference.
+// process that only starts (the floor both stand on), and with --calc
+// LibreOffice's conversion of the decoded text to a workbook for reference.
 //
 // Usage: bench_handover [LINES] [--calc]
 
 #include "BenchSupport.h"
 #include "outputs/PrintedReport.h"
 #include "outputs/XlsxReport.h"
-#include "platform/spreadsheet/SpreadsheetDriver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,10 +34,14 @@ int child(const char *what, const QString &journalPath, qint64 lines, const QStr
     } else if (std::strcmp(what, "pdf") == 0) {
         WriteReportPdf(journal, QStringLiteral("all stored documents"), QDateTime::currentDateTime(), out);
     } else if (std::strcmp(what, "calc") == 0) {
+        // The office suite's own conversion of the decoded text, as the
+        // window once had it do: the reference the workbook writer replaced.
         WriteDecodedFile(journal, out + QStringLiteral(".txt"));
-        const std::unique_ptr<SpreadsheetApplication> calc = LibreOfficeCalc().createApplication();
-        calc->openWorkbook(out + QStringLiteral(".txt"));
-        calc->saveFirstWorkbookAs(out);
+        QProcess soffice;
+        soffice.start(QStringLiteral("soffice"),
+                      {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                       QStringLiteral("--outdir"), QFileInfo(out).absolutePath(), out + QStringLiteral(".txt")});
+        soffice.waitForFinished(-1);
     }
     std::printf("%.3f %.1f\n", time.seconds(), PeakRssMb());
     return 0;

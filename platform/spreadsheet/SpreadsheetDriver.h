@@ -1,63 +1,44 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
-#include <memory>
-#include <stdexcept>
 
-// A spreadsheet call failed; the program only says "Error in Excel".
-class SpreadsheetError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// One session with the spreadsheet application: open a text file as a
-// workbook, save it as a report workbook, show it to the user. Destroying it
-// releases the application without telling it to quit.
-class SpreadsheetApplication
-{
-public:
-    virtual ~SpreadsheetApplication() = default;
-    virtual void openWorkbook(const QString &textFile) = 0;
-    virtual void saveFirstWorkbookAs(const QString &workbookFile) = 0;
-    // Shows the saved workbook; false when it cannot be shown here (no window
-    // can be opened), which is no failure: the workbook is saved.
-    virtual bool makeVisible() = 0;
-};
-
+// The user's spreadsheet application, as the desktop knows it. The program
+// writes the workbook itself (outputs/XlsxReport, the same writer as
+// ejournal-read --xlsx); the spreadsheet application only shows it, so no
+// office suite is needed to export and none is driven.
 class SpreadsheetDriver
 {
 public:
     virtual ~SpreadsheetDriver() = default;
-    // Whether the spreadsheet application is there at all (IsExcelInstalled).
+    // Whether the desktop has an application for workbooks.
     virtual bool isInstalled() const = 0;
-    // Starts a session; throws SpreadsheetError when it cannot.
-    virtual std::unique_ptr<SpreadsheetApplication> createApplication() = 0;
+    // Opens the workbook in it; false when it cannot be shown here.
+    virtual bool show(const QString &workbook) = 0;
 };
 
-// LibreOffice Calc, the spreadsheet application Linux users have. Calc runs
-// headless with a private profile for the conversion, so it never collides
-// with a Calc the user has open; the finished report then opens in Calc for
-// the user as a process of its own.
-class LibreOfficeCalc final : public SpreadsheetDriver
+// The freedesktop way: xdg-mime says which application opens the .xlsx
+// type, and the desktop opens the file in it (QDesktopServices, which asks
+// xdg-open outside a desktop environment Qt knows; xdg-open itself where the
+// platform has no such services but there is a display).
+class DesktopSpreadsheet final : public SpreadsheetDriver
 {
 public:
-    // soffice: the program to run; empty to look for "soffice" on the PATH.
-    // show: how the report is shown (by default Calc opens it, detached,
-    // where it can open a window); false when it cannot be shown.
-    explicit LibreOfficeCalc(QString soffice = {}, std::function<bool(const QString &)> show = {});
+    static constexpr const char *WorkbookType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+    // xdgMime: the program to ask; empty for "xdg-mime" on the PATH. open:
+    // how a file is opened; by default as the class says.
+    explicit DesktopSpreadsheet(QString xdgMime = {}, std::function<bool(const QUrl &)> open = {});
 
     bool isInstalled() const override;
-    std::unique_ptr<SpreadsheetApplication> createApplication() override;
+    bool show(const QString &workbook) override;
 
-    QString program() const { return m_soffice; }
-
-    // How long one conversion may take before it counts as failed.
-    static constexpr int ConversionTimeoutMs = 180'000;
+    // The desktop file of the application for workbooks; empty when none.
+    QString application() const;
 
 private:
-    QString m_soffice;
-    std::function<bool(const QString &)> m_show;
+    QString m_xdgMime;
+    std::function<bool(const QUrl &)> m_open;
 };

@@ -24,6 +24,11 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <QTest>
+#include <QXmlStreamReader>
+#include <QStandardPaths>
+#include <QScopeGuard>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,166 +177,132 @@ TEST(TextExport, ReadsTheLinesTheSearchWroteNotTheWholeFile)
     EXPECT_EQ(fileBytes(exported), QByteArray());
 }
 
-// A spreadsheet application that writes down the calls made of it.
+// A spreadsheet application that writes down the workbooks it was asked to show.
 class RecordingSpreadsheet final : public SpreadsheetDriver
 {
 public:
     struct Log
     {
-        QStringList calls;
-        QByteArray textSeen;
+        QStringList shown;
     };
-    explicit RecordingSpreadsheet(std::shared_ptr<Log> log, bool installed = true, QString failAt = {})
+    explicit RecordingSpreadsheet(std::shared_ptr<Log> log, bool installed = true, bool canShow = true)
         : m_log(std::move(log))
         , m_installed(installed)
-        , m_failAt(std::move(failAt))
+        , m_canShow(canShow)
     {}
     bool isInstalled() const override { return m_installed; }
-    std::unique_ptr<SpreadsheetApplication> createApplication() override;
-
-private:
-    class App;
-    std::shared_ptr<Log> m_log;
-    bool m_installed;
-    QString m_failAt;
-};
-
-class RecordingSpreadsheet::App final : public SpreadsheetApplication
-{
-public:
-    App(std::shared_ptr<Log> log, QString failAt) : m_log(std::move(log)), m_failAt(std::move(failAt)) {}
-    ~App() override { m_log->calls << QStringLiteral("release"); }
-    void openWorkbook(const QString &text) override
+    bool show(const QString &workbook) override
     {
-        step(QStringLiteral("open ") + QFileInfo(text).fileName());
-        m_log->textSeen = fileBytes(text);
-    }
-    void saveFirstWorkbookAs(const QString &file) override
-    {
-        step(QStringLiteral("save ") + QFileInfo(file).fileName());
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write("workbook");
-    }
-    bool makeVisible() override
-    {
-        step(QStringLiteral("visible"));
-        return m_failAt != QLatin1String("hidden");
+        m_log->shown << workbook;
+        return m_canShow;
     }
 
 private:
-    void step(const QString &call)
-    {
-        m_log->calls << call;
-        if (call.startsWith(m_failAt) && !m_failAt.isEmpty())
-            throw SpreadsheetError("scripted failure");
-    }
     std::shared_ptr<Log> m_log;
-    QString m_failAt;
+    bool m_installed, m_canShow;
 };
 
-std::unique_ptr<SpreadsheetApplication> RecordingSpreadsheet::createApplication()
+// The workbook's first sheet's cells, as the XML inside the .xlsx holds
+// them (unzip -p): libxlsxwriter writes each line as an inline string.
+QStringList sheetCells(const QString &workbook)
 {
-    m_log->calls << QStringLiteral("create");
-    if (m_failAt == QLatin1String("create"))
-        throw SpreadsheetError("scripted failure");
-    return std::make_unique<App>(m_log, m_failAt);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
+    EXPECT_TRUE(unzip.waitForFinished(60000));
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    QStringList cells;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
+            cells << xml.readElementText();
+    }
+    return cells;
 }
 
-QRegularExpressionMatch matchCall(const QString &call, const char *pattern)
+QStringList decodedLines(const GuiRig &gui)
 {
-    return QRegularExpression(QLatin1String(pattern)).match(call);
+    QStringList lines = QString::fromUtf8(expectedDecoded(gui)).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
 }
 
-TEST(SpreadsheetExport, HandsTheDecodedLinesOverAndCleansUp)
+// Export to Excel writes Report<stamp>.xlsx here, with every decoded line a
+// cell, and hands it to the spreadsheet application to show.
+TEST(SpreadsheetExport, WritesTheReportWorkbookAndHasItShown)
 {
     GuiRig gui(documents(5));
     auto log = std::make_shared<RecordingSpreadsheet::Log>();
     gui.main->setSpreadsheetDriver(std::make_unique<RecordingSpreadsheet>(log));
     searchAll(gui);
     Control<QToolButton>(gui.main, "ExcelBtn")->click();
-    EXPECT_TRUE(gui.dialogs.shown.isEmpty());
-    ASSERT_EQ(log->calls.size(), 5);
-    EXPECT_EQ(log->calls[0], QStringLiteral("create"));
-    EXPECT_TRUE(matchCall(log->calls[1], "^open temp_\\d{14}\\.txt$").hasMatch()) << log->calls[1].toStdString();
-    EXPECT_TRUE(matchCall(log->calls[2], "^save Report\\d{14}\\.xls$").hasMatch()) << log->calls[2].toStdString();
-    EXPECT_EQ(log->calls[3], QStringLiteral("visible"));
-    EXPECT_EQ(log->calls[4], QStringLiteral("release"));
-    EXPECT_EQ(log->textSeen, expectedDecoded(gui));
-    const QStringList left = QDir(gui.dir.path()).entryList({QStringLiteral("temp_*"), QStringLiteral("Report*")});
-    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(left[0].startsWith(QStringLiteral("Report")));
+    EXPECT_TRUE(gui.dialogs.shown.isEmpty()) << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+    const QStringList reports = QDir::current().entryList({QStringLiteral("Report*")});
+    ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Report\\d{14}\\.xlsx$")).match(reports[0]).hasMatch())
+        << reports[0].toStdString();
+    EXPECT_EQ(log->shown, QStringList{QDir::current().filePath(reports[0])});
+    const QStringList cells = sheetCells(QDir::current().filePath(reports[0]));
+    EXPECT_EQ(cells, decodedLines(gui));
+    EXPECT_FALSE(cells.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back";
 }
 
-TEST(SpreadsheetExport, RefusalsAndFailures)
+TEST(SpreadsheetExport, RefusalsAndAReportThatCannotBeShown)
 {
     struct Case
     {
         const char *name;
-        bool installed;
-        bool searched;
-        const char *failAt;
+        bool installed, canShow, searched;
         QStringList boxes;
-        bool tempLeft;
+        int reports;
     };
     const Case cases[] = {
         {"not installed",
          false,
          true,
-         "",
+         true,
          {"error: Excel is missing. Please install it first",
           "question: Save the result as an .xlsx workbook instead? A spreadsheet program opens it later, here or on "
           "another computer."},
-         false},
-        {"not installed, no search", false, false, "", {"error: Excel is missing. Please install it first"}, false},
-        {"no search", true, false, "", {"warning: Please make new search"}, false},
-        {"cannot start", true, true, "create", {"error: Error in Excel"}, false},
-        {"save fails", true, true, "save", {"error: Error in Excel"}, false},
+         0},
+        {"not installed, no search", false, true, false, {"error: Excel is missing. Please install it first"}, 0},
+        {"no search", true, true, false, {"warning: Please make new search"}, 0},
+        {"cannot be shown",
+         true,
+         false,
+         true,
+         {"information: The report was saved as \"%1\"; the spreadsheet "
+          "program cannot show it here."},
+         1},
     };
     for (const auto &c : cases) {
         GuiRig gui(documents(3));
         auto log = std::make_shared<RecordingSpreadsheet::Log>();
-        gui.main->setSpreadsheetDriver(
-            std::make_unique<RecordingSpreadsheet>(log, c.installed, QLatin1String(c.failAt)));
+        gui.main->setSpreadsheetDriver(std::make_unique<RecordingSpreadsheet>(log, c.installed, c.canShow));
         if (c.searched)
             searchAll(gui);
+        gui.dialogs.answers = {false};
         Control<QToolButton>(gui.main, "ExcelBtn")->click();
-        EXPECT_EQ(gui.dialogs.shown, c.boxes) << c.name;
+        const QStringList reports = QDir::current().entryList({QStringLiteral("Report*")});
+        ASSERT_EQ(reports.size(), c.reports) << c.name;
+        QStringList boxes = c.boxes;
+        if (c.reports)
+            boxes[0] = boxes[0].arg(QDir::current().filePath(reports[0]));
+        EXPECT_EQ(gui.dialogs.shown, boxes) << c.name;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
-        EXPECT_EQ(!QDir(gui.dir.path()).entryList({QStringLiteral("temp_*")}).isEmpty(), c.tempLeft) << c.name;
-        if (QString::fromLatin1(c.failAt) == QLatin1String("save")) {
-            EXPECT_EQ(log->calls.last(), QStringLiteral("release")) << c.name;
-        }
     }
 }
 
-TEST(SpreadsheetExport, AReportThatCannotBeShownIsNamed)
-{
-    GuiRig gui(documents(3));
-    auto log = std::make_shared<RecordingSpreadsheet::Log>();
-    gui.main->setSpreadsheetDriver(std::make_unique<RecordingSpreadsheet>(log, true, QStringLiteral("hidden")));
-    searchAll(gui);
-    Control<QToolButton>(gui.main, "ExcelBtn")->click();
-    const QStringList reports = QDir::current().entryList({QStringLiteral("Report*.xls")});
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(gui.dialogs.shown,
-              QStringList{QStringLiteral("information: The report was saved as \"%1\"; the spreadsheet program cannot "
-                                         "show it here.")
-                              .arg(QDir::current().filePath(reports[0]))});
-}
-
-// The text handed to the spreadsheet program cannot be written: the box
-// says which file and why (the spreadsheet program was never reached), and
-// no temporary file is left behind.
-TEST(SpreadsheetExport, TemporaryFileOnAFullDiskIsAnErrorAndGoes)
+// The report on a full disk: the box says which file and why, and no
+// report is left behind, none shown.
+TEST(SpreadsheetExport, AReportOnAFullDiskIsAnErrorAndGoes)
 {
     GuiRig gui(documents(40));
     auto log = std::make_shared<RecordingSpreadsheet::Log>();
     gui.main->setSpreadsheetDriver(std::make_unique<RecordingSpreadsheet>(log));
     searchAll(gui);
-    const QRegularExpression said(QStringLiteral("^error: Cannot write file \"(.*/temp_\\d{14}\\.txt)\". No space "
-                                                 "left on device$"));
+    const QRegularExpression said(
+        QStringLiteral("^error: Cannot (write|create) file \"(.*/Report\\d{14}\\.xlsx)\". (No space left on "
+                       "device|Cannot create the workbook.)$"));
 
     // A full disk in the report's folder: a real one when the test may mount it.
     SmallFileSystem fs(64);
@@ -344,9 +315,10 @@ TEST(SpreadsheetExport, TemporaryFileOnAFullDiskIsAnErrorAndGoes)
         ASSERT_EQ(gui.dialogs.shown.size(), 1);
         const QRegularExpressionMatch m = said.match(gui.dialogs.shown[0]);
         EXPECT_TRUE(m.hasMatch()) << gui.dialogs.shown[0].toStdString();
-        EXPECT_TRUE(m.captured(1).startsWith(fs.path()));
-        EXPECT_EQ(QDir(fs.path()).entryList({QStringLiteral("temp_*"), QStringLiteral("Report*")}), QStringList())
+        EXPECT_TRUE(m.captured(2).startsWith(fs.path()));
+        EXPECT_EQ(QDir(fs.path()).entryList({QStringLiteral("Report*"), QStringLiteral("*.tmp")}), QStringList())
             << "nothing is left on the full disk";
+        EXPECT_TRUE(log->shown.isEmpty());
     } else {
         std::printf("a full file system is not tried: %s\n", fs.skipReason().c_str());
     }
@@ -355,17 +327,79 @@ TEST(SpreadsheetExport, TemporaryFileOnAFullDiskIsAnErrorAndGoes)
     gui.dialogs.shown.clear();
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = 0; s < 5; ++s) {
-        const QString name = QStringLiteral("temp_") + now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"))
-                             + QStringLiteral(".txt");
+        const QString name = QStringLiteral("Report") + now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"))
+                             + QStringLiteral(".xlsx");
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QDir::current().filePath(name)));
     }
     Control<QToolButton>(gui.main, "ExcelBtn")->click();
     ASSERT_EQ(gui.dialogs.shown.size(), 1);
     EXPECT_TRUE(said.match(gui.dialogs.shown[0]).hasMatch()) << gui.dialogs.shown[0].toStdString();
-    EXPECT_FALSE(log->calls.contains(QStringLiteral("visible")));
-    EXPECT_EQ(log->calls.filter(QStringLiteral("save")).size(), 0) << "no report from a text that was never written";
-    EXPECT_EQ(QDir::current().entryList({QStringLiteral("temp_*")}).size(), 4) << "the one tried is gone";
+    EXPECT_TRUE(log->shown.isEmpty()) << "a report that was not written is not shown";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The desktop's own way, with xdg-utils: a stand-in application registered
+// for workbooks in a desktop of the test's own (XDG folders, mimeapps.list)
+// is what the window finds, and it is handed the report.
+TEST(SpreadsheetExport, TheDesktopsApplicationForWorkbooksGetsTheReport)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        GTEST_SKIP() << "xdg-utils is not installed; scripts/install-deps installs it";
+    QTemporaryDir desktop;
+    const QDir root(desktop.path());
+    root.mkpath(QStringLiteral("data/applications"));
+    root.mkpath(QStringLiteral("config"));
+    root.mkpath(QStringLiteral("system"));
+    const QString opened = root.filePath(QStringLiteral("opened"));
+    const QString standIn = root.filePath(QStringLiteral("stand-in"));
+    auto write = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(standIn, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(opened) + "'\n");
+    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QList<std::pair<const char *, QByteArray>> environment = {
+        {"XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data")))},
+        {"XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("system")))},
+        {"XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config")))},
+        {"XDG_CONFIG_DIRS", QFile::encodeName(root.filePath(QStringLiteral("system")))},
+        // xdg-open asks the desktop's applications only where a display is.
+        {"DISPLAY", ":ejournal-test"},
+    };
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> before;
+    for (const auto &[name, value] : environment) {
+        before.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, value);
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const auto &[name, value] : before) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    });
+
+    EXPECT_FALSE(DesktopSpreadsheet().isInstalled()) << "a desktop without an application for workbooks";
+    write(root.filePath(QStringLiteral("data/applications/ejournal-stand-in.desktop")),
+          "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + QFile::encodeName(standIn)
+              + " %f\nMimeType=" + DesktopSpreadsheet::WorkbookType + ";\n");
+    write(root.filePath(QStringLiteral("config/mimeapps.list")),
+          QByteArray("[Default Applications]\n") + DesktopSpreadsheet::WorkbookType + "=ejournal-stand-in.desktop\n");
+    EXPECT_EQ(DesktopSpreadsheet().application(), QStringLiteral("ejournal-stand-in.desktop"));
+
+    GuiRig gui(documents(4));
+    gui.main->setSpreadsheetDriver(std::make_unique<DesktopSpreadsheet>());
+    searchAll(gui);
+    Control<QToolButton>(gui.main, "ExcelBtn")->click();
+    EXPECT_TRUE(gui.dialogs.shown.isEmpty()) << gui.dialogs.shown.join(QLatin1Char('\n')).toStdString();
+    const QStringList reports = QDir::current().entryList({QStringLiteral("Report*.xlsx")});
+    ASSERT_EQ(reports.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 20000)) << "the stand-in was not started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileBytes(opened).endsWith('\n'); }, 5000));
+    EXPECT_EQ(QString::fromLocal8Bit(fileBytes(opened)).trimmed(), QDir::current().filePath(reports[0]));
+    EXPECT_EQ(sheetCells(QDir::current().filePath(reports[0])), decodedLines(gui));
 }
 
 TEST(PrintedReport, RefusesWithoutASearchAndCancelsQuietly)
@@ -729,7 +763,7 @@ TEST(SpreadsheetExport, WithoutCalcTheResultIsSavedAsAWorkbook)
 {
     GuiRig gui(documents(20));
     gui.main->setSpreadsheetDriver(
-        std::make_unique<RecordingSpreadsheet>(std::make_shared<RecordingSpreadsheet::Log>(), false, QString()));
+        std::make_unique<RecordingSpreadsheet>(std::make_shared<RecordingSpreadsheet::Log>(), false));
     searchAll(gui);
     const QString workbook = gui.dir.filePath(QStringLiteral("kept.xlsx"));
     gui.dialogs.answers = {true};

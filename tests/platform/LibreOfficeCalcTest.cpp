@@ -1,6 +1,5 @@
 #include "journal/LineDecoding.h"
 #include "outputs/XlsxReport.h"
-#include "platform/spreadsheet/SpreadsheetDriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,103 +106,6 @@ Workbook readBack(const QString &workbook)
             sheet.removeLast();
     }
     return w;
-}
-
-TEST(LibreOfficeCalc, SavesEveryLineAsACellOfColumnA)
-{
-    LibreOfficeCalc probe;
-    ASSERT_TRUE(probe.isInstalled()) << "scripts/install-deps installs LibreOffice Calc";
-
-    QTemporaryDir dir;
-    const QStringList lines = {
-        QStringLiteral("(Logo)            "),
-        QStringLiteral("   MARKET ČAČAK   "),
-        QStringLiteral("   Ферхадија 12   "),
-        QStringLiteral("\"quoted\", with; separators"),
-        QStringLiteral("000123"),
-        QStringLiteral("=1+2"),
-        QStringLiteral("1 x 24,42    24,42"),
-        QStringLiteral("H V A L A         "),
-        QStringLiteral("ЂЉЊЋЏ đšžćč €"),
-    };
-    const QString text = dir.filePath(QStringLiteral("temp_20250101120000.txt"));
-    {
-        QFile f(text);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (const QString &l : lines)
-            f.write(l.toUtf8() + "\r\n");
-    }
-    QStringList shown;
-    LibreOfficeCalc calc({}, [&shown](const QString &workbook) {
-        shown << workbook;
-        return true;
-    });
-    const QString report = dir.filePath(QStringLiteral("Report20250101120000.xls"));
-    {
-        auto app = calc.createApplication();
-        app->openWorkbook(text);
-        app->saveFirstWorkbookAs(report);
-        app->makeVisible();
-    }
-    EXPECT_EQ(shown, QStringList{report});
-    const QByteArray head = [&] {
-        QFile f(report);
-        return f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
-    }();
-    EXPECT_EQ(head, QByteArray::fromHex("D0CF11E0A1B11AE1")) << "an Excel 97 workbook";
-
-    const Workbook back = readBack(report);
-    ASSERT_EQ(back.sheets.size(), 1);
-    EXPECT_EQ(back.sheetNames, QStringList{QStringLiteral("Lines 1-9")});
-    EXPECT_EQ(back.sheets[0], lines);
-    EXPECT_TRUE(back.monoFace) << "column A is set in Liberation Mono";
-    EXPECT_GE(back.columnWidthCm, 26 * 0.2117) << "column A holds the widest line";
-    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".~lock*")}, QDir::Hidden | QDir::Files).isEmpty());
-}
-
-// Excel 97 has 65,536 rows a sheet; the report goes on in the next sheet
-// and keeps every line, in order.
-TEST(LibreOfficeCalc, ReportBeyondOneSheetKeepsEveryLine)
-{
-    QTemporaryDir dir;
-    const QString text = dir.filePath(QStringLiteral("temp_20250101120001.txt"));
-    QStringList lines;
-    {
-        QFile f(text);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 75000; ++i) {
-            const QString line =
-                i % 1000 == 7 && i < 74000
-                    ? QString()
-                    : QStringLiteral("%1 Ферхадија  %2,00").arg(i, 8, 10, QLatin1Char('0')).arg(i % 97);
-            lines << line;
-            f.write(line.toUtf8() + "\r\n");
-        }
-    }
-    LibreOfficeCalc calc({}, [](const QString &) { return true; });
-    const QString report = dir.filePath(QStringLiteral("Report20250101120001.xls"));
-    {
-        auto app = calc.createApplication();
-        app->openWorkbook(text);
-        app->saveFirstWorkbookAs(report);
-    }
-    const Workbook back = readBack(report);
-    EXPECT_EQ(back.sheetNames, (QStringList{QStringLiteral("Lines 1-65536"), QStringLiteral("Lines 65537-75000")}));
-    ASSERT_EQ(back.sheets.size(), 2);
-    EXPECT_EQ(back.sheets[0].size(), 65536);
-    EXPECT_EQ(back.sheets[0] + back.sheets[1], lines);
-}
-
-TEST(LibreOfficeCalc, MissingProgramIsNotInstalledAndFailsCleanly)
-{
-    LibreOfficeCalc missing(QStringLiteral("/nonexistent/soffice"));
-    EXPECT_FALSE(missing.isInstalled());
-    EXPECT_THROW(missing.createApplication(), SpreadsheetError);
-
-    LibreOfficeCalc calc({}, [](const QString &) { return true; });
-    auto app = calc.createApplication();
-    EXPECT_THROW(app->openWorkbook(QStringLiteral("/nonexistent/temp.txt")), SpreadsheetError);
-    EXPECT_THROW(app->saveFirstWorkbookAs(QStringLiteral("/tmp/x.xls")), SpreadsheetError);
 }
 
 } // namespace
