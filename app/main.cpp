@@ -38,8 +38,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ejournal"));
-    // Lets the desktop match the window to ejournal.desktop and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("ejournal"));
+    // Lets the desktop match the window to its desktop file (named by the
+    // AppStream id, as software centres want it) and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.ejournal.ejournal"));
     // Installed, the translations are beside the program; in the build
     // folder, lrelease put them in the program's own folder (found at run
     // time, so no build folder's path is written into the program).

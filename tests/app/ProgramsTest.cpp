@@ -216,7 +216,23 @@ TEST(DesktopData, MetainfoLauncherAndIconAreValid)
         run("appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net"),
                              packaging + QStringLiteral("/invalid.ejournal.ejournal.metainfo.xml")});
     EXPECT_EQ(metainfo.status, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
-    const ProgramRun launcher = run("desktop-file-validate", {packaging + QStringLiteral("/ejournal.desktop")});
+    // One id for both, as software centres match them; the bridge chip's
+    // modalias, and the Bosnian texts beside the English.
+    QFile metainfoFile(packaging + QStringLiteral("/invalid.ejournal.ejournal.metainfo.xml"));
+    ASSERT_TRUE(metainfoFile.open(QIODevice::ReadOnly));
+    const QByteArray appstream = metainfoFile.readAll();
+    for (const char *element :
+         {"<id>invalid.ejournal.ejournal</id>", "<launchable type=\"desktop-id\">invalid.ejournal.ejournal.desktop<",
+          "<modalias>usb:v10C4pEA61d*</modalias>", "<name xml:lang=\"bs\">", "<summary xml:lang=\"bs\">",
+          "<p xml:lang=\"bs\">"})
+        EXPECT_TRUE(appstream.contains(element)) << element;
+    QFile desktopFile(packaging + QStringLiteral("/invalid.ejournal.ejournal.desktop"));
+    ASSERT_TRUE(desktopFile.open(QIODevice::ReadOnly));
+    const QByteArray desktop = desktopFile.readAll();
+    for (const char *key : {"\nName[bs]=", "\nComment[bs]=", "\nKeywords[bs]="})
+        EXPECT_TRUE(desktop.contains(key)) << key;
+    const ProgramRun launcher =
+        run("desktop-file-validate", {packaging + QStringLiteral("/invalid.ejournal.ejournal.desktop")});
     EXPECT_EQ(launcher.status, 0) << launcher.out.toStdString() << launcher.err.toStdString();
     EXPECT_TRUE(launcher.out.isEmpty()) << launcher.out.toStdString();
     QFile icon(packaging + QStringLiteral("/ejournal.svg"));
