@@ -23,6 +23,11 @@ ensure_packages() {
 # presets from the current folder, so this works from the project's, wherever
 # the script was started.
 build_preset() {
-  "$here/scripts/install-deps"
+  # The programs alone need less than the tests.
+  if [[ "$1" == "program" ]]; then
+    "$here/scripts/install-deps" --program
+  else
+    "$here/scripts/install-deps"
+  fi
   (cd "$here" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" --parallel "$(nproc)")
 }
