@@ -448,7 +448,9 @@ QString TMainForm::eraseNote()
 
 void TMainForm::setArchiveNotice(const QString &text)
 {
-    StatusPanel0->setText(text);
+    m_archiveNotes << text;
+    StatusPanel[0]->setText(text);
+    StatusPanel[0]->setToolTip(m_archiveNotes.join(QLatin1Char('\n')));
 }
 
 void TMainForm::FindBtnClick()
@@ -560,7 +562,15 @@ void TMainForm::showResultWindow(qint64 position)
 
 void TMainForm::setSummaryText(const QString &text)
 {
-    StatusPanel[0]->setText(text);
+    // A new search begins with no summary: what the archive said of the last
+    // read goes with it. Until then it stays beside the read's summary, and
+    // whole in the tooltip, when its box has long been closed.
+    if (text.isEmpty())
+        m_archiveNotes.clear();
+    StatusPanel[0]->setText(m_archiveNotes.isEmpty() || text.isEmpty()
+                                ? text
+                                : text + QStringLiteral("  ") + m_archiveNotes.join(QStringLiteral("  ")));
+    StatusPanel[0]->setToolTip(m_archiveNotes.join(QLatin1Char('\n')));
 }
 
 void TMainForm::uncheckShowOnScreen()

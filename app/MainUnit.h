@@ -196,6 +196,7 @@ private:
     DialogProvider &m_dialogs;
     MainWindowPort m_port;
     std::unique_ptr<SpreadsheetDriver> m_spreadsheet;
+    QStringList m_archiveNotes; // what the archive said of the last read ("Document 5 differs ...")
     QtTickTimer m_readTimerControl;
     ReadArchive *m_archive = nullptr;
     std::unique_ptr<ExchangeEngine> m_engine;

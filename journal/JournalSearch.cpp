@@ -378,6 +378,8 @@ JournalSearch::Outcome JournalSearch::exchange(const SearchRequest &request, boo
         return endOnFileError(e.message(), file, index, sink);
     }
 
+    // The read ends here: a box the user reads at leisure is no part of it.
+    m_readEnded = QDateTime::currentDateTime();
     sayArchiveNotices();
     if (!finish(request, showOnScreen))
         return Outcome::FileError;
@@ -516,7 +518,8 @@ bool JournalSearch::finish(const SearchRequest &request, bool showOnScreen)
     // the search, not the read.
     const RequestListExchange::End readEnd = m_end;
     bool decodedWritten = true;
-    m_state.EndDT = QDateTime::currentDateTime();
+    m_state.EndDT = m_readEnded.value_or(QDateTime::currentDateTime());
+    m_readEnded.reset();
     m_view.setElapsedText(ElapsedText(m_state.StartDT, m_state.EndDT));
     m_ctx.port.progress.progressFinish();
     m_requests.CmdList.clear();

@@ -8,6 +8,8 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -173,6 +175,9 @@ private:
     QString m_indexPath;
     bool m_resultCleared = false;
     bool m_controlsGiven = false; // this run gave the controls back already
+    // When the exchange ended, where a box came between it and the end of
+    // the search.
+    std::optional<QDateTime> m_readEnded;
     QStringList m_archiveNotices;
     RequestListExchange::End m_end = RequestListExchange::End::Completed;
 };

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QToolButton>
@@ -182,7 +183,8 @@ TEST(MainWindow, SearchInEachModeFillsPanesStatusAndFiles)
             EXPECT_TRUE(summary.startsWith(QStringLiteral("Found %1 documents").arg(c.documents)))
                 << summary.toStdString();
         }
-        EXPECT_EQ(Control<QLabel>(gui.main, "StatusPanel1")->text(), QStringLiteral("00:00:00"));
+        // Well under the two seconds the box was open (a slow build may take one).
+        EXPECT_LT(Control<QLabel>(gui.main, "StatusPanel1")->text(), QStringLiteral("00:00:02"));
         EXPECT_TRUE(
             QFile::exists(gui.dir.filePath(QStringLiteral("Bosnian_%1.txt").arg(gui.info->FiscalMemoryEdit->text()))));
         EXPECT_FALSE(gui.status->isVisible()) << c.name;
@@ -449,7 +451,9 @@ TEST(MainWindow, NewSinceLastReadReadsWhatTheArchiveLacks)
 }
 
 // A copy that differs from the archived one is said in a box at the end of
-// the read, once, and the read still ends as a read that succeeded.
+// the read, once, and the read still ends as a read that succeeded. The
+// note stays in the status bar beside the summary after the box is closed,
+// and the time the box stayed open is no part of the read's time.
 TEST(MainWindow, ADocumentThatDiffersFromItsArchivedCopyIsSaid)
 {
     GuiRig gui(withDocuments(60));
@@ -459,11 +463,27 @@ TEST(MainWindow, ADocumentThatDiffersFromItsArchivedCopyIsSaid)
     Control<QToolButton>(gui.main, "FindBtn")->click();
     gui.usb->journal().setAlteredDocument(5);
     gui.dialogs.shown.clear();
+    // The user reads the warning for two seconds.
+    gui.dialogs.whileShown = [](const QString &box) {
+        if (box.startsWith(QLatin1String("warning:")))
+            QThread::msleep(2100);
+    };
     Control<QToolButton>(gui.main, "FindBtn")->click();
-    const QString said = QStringLiteral("warning: Document 5 differs from the copy read on %1")
+    gui.dialogs.whileShown = nullptr;
+    const QString note = QStringLiteral("Document 5 differs from the copy read on %1")
                              .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_EQ(gui.dialogs.shown, (QStringList{said, QStringLiteral("information: Done")}));
-    EXPECT_TRUE(Control<QLabel>(gui.main, "StatusPanel0")->text().startsWith(QStringLiteral("Found 60 documents")));
+    EXPECT_EQ(gui.dialogs.shown,
+              (QStringList{QStringLiteral("warning: ") + note, QStringLiteral("information: Done")}));
+    const auto *summary = Control<QLabel>(gui.main, "StatusPanel0");
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("Found 60 documents"))) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains(note)) << summary->text().toStdString();
+    EXPECT_EQ(summary->toolTip(), note);
+    // Well under the two seconds the box was open (a slow build may take one).
+    EXPECT_LT(Control<QLabel>(gui.main, "StatusPanel1")->text(), QStringLiteral("00:00:02"));
+    // The next read that says nothing of the kind shows its own summary alone.
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    EXPECT_FALSE(summary->text().contains(note)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->toolTip().isEmpty());
 }
 
 TEST(MainWindow, AllAboveFiveThousandAsksFirst)

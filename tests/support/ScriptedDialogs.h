@@ -22,10 +22,15 @@ public:
     std::deque<QString> saveNames;        // save dialog; cancel when empty
     std::deque<bool> printerChoices;      // print dialog; cancel when empty
 
+    // Runs while a box is shown, as a user who reads it takes time.
+    std::function<void(const QString &)> whileShown;
+
     void message(QWidget *, MessagePort::Box kind, const QString &text) override
     {
         static const char *Names[] = {"error: ", "warning: ", "information: "};
         shown << QLatin1String(Names[int(kind)]) + text;
+        if (whileShown)
+            whileShown(shown.last());
     }
     bool question(QWidget *, const QString &text, bool defaultNo = false) override
     {
