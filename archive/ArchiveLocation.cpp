@@ -67,7 +67,10 @@ std::optional<ArchiveLocation> ArchiveLocation::parse(const QString &text, QStri
     l.database = url.path().mid(1);
     QStringList options;
     const QUrlQuery query(url);
-    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+    // (Named, not a structured binding: clang 14 cannot capture one in the lambda below.)
+    for (const QPair<QString, QString> &item : query.queryItems(QUrl::FullyDecoded)) {
+        const QString &key = item.first;
+        const QString &value = item.second;
         if (key == QLatin1String("host")) {
             l.host = value;
         } else if (key == QLatin1String("port")) {
