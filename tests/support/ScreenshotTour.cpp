@@ -98,7 +98,7 @@ bool archiveTour(const QDir &out, bool alsoOpened)
     }
     bool ok = true;
     dialogs.dialogScripts = {[&ok, &out](QDialog &d) {
-        d.resize(820, 520);
+        d.resize(d.width(), 520); // as wide as it opens, to show every column
         d.move(20, 40);
         control<QWidget>(&d, "CheckBtn")->setFocus();
         QTest::keyClick(control<QWidget>(&d, "CheckBtn"), Qt::Key_Space);
