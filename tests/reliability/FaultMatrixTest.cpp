@@ -1,4 +1,5 @@
 #include "protocol/ExchangeEngine.h"
+#include "simulator/FaultPlan.h"
 #include "tests/support/SearchRig.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,46 @@ SearchRequest allDocuments()
     return r;
 }
 
+// Every kind of the fault plan's table, written each way it takes, at
+// request `at`: a new kind is in the matrices without a line here. An
+// unplug for good only where the device is to come back by hand.
+QStringList EveryFault(int at, bool unplugForGood)
+{
+    QStringList plans;
+    const QString request = QString::number(at);
+    for (const FaultPlan::KindRow &row : FaultPlan::kinds()) {
+        const QString name = QLatin1String(row.name);
+        switch (row.takes) {
+        case FaultPlan::Takes::Nothing:
+            plans << name + QLatin1Char('@') + request;
+            break;
+        case FaultPlan::Takes::Code:
+            for (int code : {2, 3, 4, 5, 6, 7, 8, 9, 42, 77})
+                plans << name + QString::number(code) + QLatin1Char('@') + request;
+            break;
+        case FaultPlan::Takes::Count:
+            plans << name + QLatin1Char('@') + request + QStringLiteral(":10") << name + QStringLiteral("@5:300");
+            break;
+        case FaultPlan::Takes::Delay:
+            plans << name + QLatin1Char('@') + request + QStringLiteral(":11s")
+                  << name + QLatin1Char('@') + request + QStringLiteral(":1s");
+            break;
+        case FaultPlan::Takes::OptionalTime:
+            if (unplugForGood)
+                plans << name + QLatin1Char('@') + request;
+            plans << name + QLatin1Char('@') + request + QStringLiteral(":2s");
+            break;
+        }
+    }
+    return plans;
+}
+
 // Request 1 is the identity; with 12 documents the headers are requests 2 to
 // 13, so request 20 is in the middle of the line requests.
-const char *const SearchFaults[] = {
-    "drop@20",       "error2@20",
-    "error3@20",     "error4@20",
-    "error5@20",     "error6@20",
-    "error7@20",     "error8@20",
-    "error9@20",     "error42@20",
-    "badlen@20",     "garbage@20",
-    "noise@20:10",   "noise@5:300",
-    "shortwrite@20", "writefail@20",
-    "readfail@20",   "unplug@20:2s",
-    "unplug@20",     "slow@20:11s",
-    "slow@20:5s",    "drop@20,drop@21,drop@22,drop@23",
-};
+QStringList SearchFaults()
+{
+    return EveryFault(20, true) << QStringLiteral("drop@20,drop@21,drop@22,drop@23");
+}
 
 TEST(FaultMatrix, SearchKeepsEveryLineReceivedOnceAndInOrder)
 {
@@ -38,8 +64,9 @@ TEST(FaultMatrix, SearchKeepsEveryLineReceivedOnceAndInOrder)
     const QByteArray reference = readAll(clean.journalPath());
     ASSERT_GT(reference.count("\r\n"), 200);
 
-    for (const char *faults : SearchFaults) {
-        SearchRig rig(12, QString::fromLatin1(faults));
+    for (const QString &plan : SearchFaults()) {
+        const std::string faults = plan.toStdString();
+        SearchRig rig(12, plan);
         const auto outcome = rig.find(allDocuments());
         const QByteArray kept = readAll(rig.journalPath());
         const bool completed = outcome == JournalSearch::Outcome::Completed;
@@ -144,12 +171,11 @@ struct EngineRig : SimRig
 
 TEST(FaultMatrix, EngineEndsEveryWaitAndFindsTheDeviceAgain)
 {
-    const char *const faults[] = {
-        "drop@1",    "error2@1",     "error3@1",    "error9@1",   "error77@1",   "badlen@1",      "garbage@1",
-        "noise@1:7", "shortwrite@1", "writefail@1", "readfail@1", "unplug@1:2s", "latency=100ms", "slow@1:1s",
-    };
-    for (const char *f : faults) {
-        EngineRig rig(QString::fromLatin1(f));
+    // (A device unplugged for good: UnpluggedForGoodTheEngineKeepsLookingQuietly.)
+    const QStringList plans = EveryFault(1, false) << QStringLiteral("latency=100ms");
+    for (const QString &plan : plans) {
+        const std::string f = plan.toStdString();
+        EngineRig rig(plan);
         rig.connect();
         get_info_initial(rig.Commands);
         rig.tick(5);
@@ -161,7 +187,7 @@ TEST(FaultMatrix, EngineEndsEveryWaitAndFindsTheDeviceAgain)
         EXPECT_TRUE(rig.readTimer.active) << f;
         ASSERT_NE(rig.state.DevHandle, 0u) << f << ": the device is open again";
         const int before = rig.port.identities;
-        if (QByteArray(f).startsWith("latency"))
+        if (plan.startsWith(QLatin1String("latency")))
             rig.state.timeout = 20; // a slow device needs its time-out raised, not a new engine
         get_info_initial(rig.Commands);
         rig.tick(30);
