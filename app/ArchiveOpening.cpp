@@ -27,10 +27,21 @@ void TMainForm::OpenArchiveBtnClick()
     if (m_reading)
         return;
     TOpenArchiveForm form(m_dialogs, m_archivePath, QDir::currentPath(), this);
+    if (Link.DevHandle != 0 && Answers.identityReceived)
+        form.setAttachedJournal(ArchivedJournalOf(Answers.Data132, Settings.LineWidth).fiscalMemory);
     form.load();
     if (m_dialogs.runDialog(form) != QDialog::Accepted)
         return;
     const TOpenArchiveForm::Choice choice = form.choice();
+    if (choice.readFromDevice) {
+        // What the check found missing, read from the device as a search
+        // by numbers reads it: into the archive, and shown.
+        ByDocRadio->click();
+        FromNumberEdit->setText(QString::number(choice.readFromDevice->first));
+        ToNumberEdit->setText(QString::number(choice.readFromDevice->second));
+        FindBtnClick();
+        return;
+    }
     if (!choice.journalFile.isEmpty()) {
         openJournalFile(choice.journalFile);
         return;

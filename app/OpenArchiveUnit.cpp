@@ -38,6 +38,8 @@ TOpenArchiveForm::TOpenArchiveForm(DialogProvider &dialogs, const QString &archi
     connect(CheckBtn, &QPushButton::clicked, this, &TOpenArchiveForm::CheckBtnClick);
     connect(JournalFileBtn, &QPushButton::clicked, this, &TOpenArchiveForm::JournalFileBtnClick);
     connect(HandOverBtn, &QPushButton::clicked, this, &TOpenArchiveForm::HandOverBtnClick);
+    connect(ReadMissingBtn, &QPushButton::clicked, this, &TOpenArchiveForm::ReadMissingBtnClick);
+    ReadMissingBtn->hide();
     connect(OpenBtn, &QPushButton::clicked, this, &TOpenArchiveForm::OpenBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Typing a number or a date chooses its way of choosing.
@@ -172,16 +174,39 @@ void TOpenArchiveForm::CheckBtnClick()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList lines;
+    m_missing.reset();
     try {
         const ArchiveCheck check = JournalCheck::Check(*m_database, *journal);
         const JournalFileCheck file = JournalCheck::CheckJournalFile(*m_database, *journal, m_checkFolder);
-        lines = JournalCheck::ReportLines(check, file);
+        lines = JournalCheck::ReportLines(check, file, JournalCheck::Audience::Window);
+        if (!check.gaps.isEmpty())
+            m_missing = std::pair{check.gaps.first().first, check.gaps.last().second};
     } catch (const JournalFileError &e) {
         lines << e.message();
     }
     QApplication::restoreOverrideCursor();
     CheckReport->setPlainText(lines.join(QLatin1Char('\n')));
     CheckReport->show();
+    // Only the device that holds this journal can give what it lacks; the
+    // read in between is by numbers, and what the archive holds already is
+    // compared and not kept twice.
+    const bool onDevice =
+        !m_attached.isEmpty() && m_attached.compare(journal->journal.fiscalMemory, Qt::CaseInsensitive) == 0;
+    ReadMissingBtn->setVisible(m_missing.has_value());
+    ReadMissingBtn->setEnabled(m_missing.has_value() && onDevice);
+    ReadMissingBtn->setToolTip(onDevice ? tr("Read documents %1 to %2 from the attached device into the archive")
+                                              .arg(m_missing ? m_missing->first : 0)
+                                              .arg(m_missing ? m_missing->second : 0)
+                                        : tr("The device that holds this journal is not attached"));
+}
+
+void TOpenArchiveForm::ReadMissingBtnClick()
+{
+    if (!m_missing)
+        return;
+    m_journalFile.clear();
+    m_readMissing = true;
+    accept();
 }
 
 void TOpenArchiveForm::HandOverBtnClick()
@@ -252,6 +277,7 @@ void TOpenArchiveForm::OpenBtnClick()
     if (!chosenJournal())
         return;
     m_journalFile.clear();
+    m_readMissing = false;
     accept();
 }
 
@@ -262,6 +288,8 @@ TOpenArchiveForm::Choice TOpenArchiveForm::choice() const
     if (!c.journalFile.isEmpty())
         return c;
     c.journal = chosenJournal();
+    if (m_readMissing)
+        c.readFromDevice = m_missing;
     c.request.mode = ByDocRadio->isChecked()     ? SearchRequest::Mode::ByNumbers
                      : ByDatesRadio->isChecked() ? SearchRequest::Mode::ByDates
                                                  : SearchRequest::Mode::All;

@@ -29,6 +29,9 @@ public:
         std::optional<ArchiveJournalSummary> journal;
         SearchRequest request;
         QString journalFile;
+        // Read these numbers from the attached device instead (the check
+        // found them missing), not open anything from the archive.
+        std::optional<std::pair<qint64, qint64>> readFromDevice;
     };
 
     // archivePath: the archive to list; checkFolder: where the journal file
@@ -44,6 +47,11 @@ public:
     Choice choice() const;
     ArchiveDatabase *database() const { return m_database.get(); }
 
+    // The fiscal memory number of the journal on the attached device (empty:
+    // none is attached): a check of that journal offers to read what it
+    // found missing.
+    void setAttachedJournal(const QString &fiscalMemory) { m_attached = fiscalMemory; }
+
     // The check of the journal chosen, as its report shows it.
     void CheckBtnClick();
     // The documents chosen, as a signed bundle in a file the user names;
@@ -55,6 +63,7 @@ private:
     void fitColumns();
     void JournalFileBtnClick();
     void OpenBtnClick();
+    void ReadMissingBtnClick();
     std::optional<ArchiveJournalSummary> chosenJournal() const;
 
     DialogProvider &m_dialogs;
@@ -63,4 +72,7 @@ private:
     std::unique_ptr<ArchiveDatabase> m_database;
     QList<ArchiveJournalSummary> m_journals;
     QString m_journalFile;
+    QString m_attached;
+    std::optional<std::pair<qint64, qint64>> m_missing; // what the last check found missing, first to last
+    bool m_readMissing = false;
 };

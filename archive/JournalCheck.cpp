@@ -6,6 +6,8 @@
 #include "journal/JournalSearch.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -180,6 +182,20 @@ JournalFileCheck CheckJournalFile(ArchiveDatabase &database, const ArchiveJourna
 
 QString SummaryLine(const ArchiveJournalSummary &s)
 {
+    return SummaryLine(s, Audience::CommandLine);
+}
+
+QString WhenText(const QString &isoUtc, Audience audience)
+{
+    if (audience == Audience::CommandLine)
+        return isoUtc;
+    // The window speaks the user's own time zone and date format.
+    const QDateTime at = QDateTime::fromString(isoUtc, Qt::ISODate);
+    return at.isValid() ? QLocale().toString(at.toLocalTime(), QLocale::ShortFormat) : isoUtc;
+}
+
+QString SummaryLine(const ArchiveJournalSummary &s, Audience audience)
+{
     const int documents = s.documents > INT_MAX ? INT_MAX : int(s.documents);
     QString line =
         QStringLiteral("%1  ").arg(s.journal.fiscalMemory)
@@ -188,7 +204,7 @@ QString SummaryLine(const ArchiveJournalSummary &s)
     if (s.documents > 0)
         line += tr(", %1 to %2, %3 to %4").arg(s.firstNumber).arg(s.lastNumber).arg(s.firstDate, s.lastDate);
     if (!s.lastRead.isEmpty())
-        line += tr("  last read %1").arg(s.lastRead);
+        line += tr("  last read %1").arg(WhenText(s.lastRead, audience));
     if (s.journal.simulated)
         line += QStringLiteral("  (") + SimulatedMark() + QLatin1Char(')');
     return line;
@@ -212,12 +228,23 @@ QString NumbersText(const QList<qint64> &numbers)
     return parts.join(QStringLiteral(", "));
 }
 
-QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file)
+QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file, Audience audience)
 {
-    QStringList lines{SummaryLine(c.summary)};
+    const bool window = audience == Audience::Window;
+    QStringList lines{SummaryLine(c.summary, audience)};
     // --new goes on after the highest number held: a gap below it is
-    // filled by reading its numbers.
+    // filled by reading its numbers, which the window does by its button.
     for (const auto &[from, to] : c.gaps) {
+        if (window) {
+            lines << (from == to ? tr("document %1 is missing; if the device still holds it, \"Read what is "
+                                      "missing\" reads it into the archive")
+                                       .arg(from)
+                                 : tr("documents %1 to %2 are missing; if the device still holds them, \"Read "
+                                      "what is missing\" reads them into the archive")
+                                       .arg(from)
+                                       .arg(to));
+            continue;
+        }
         lines << (from == to ? tr("document %1 is missing; if the device still holds it, "
                                   "ejournal-read --numbers %1 %2 reads it into the archive")
                              : tr("documents %1 to %2 are missing; if the device still holds "
@@ -251,8 +278,13 @@ QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file)
                      .arg(c.summary.journal.lineWidth)
                      .arg(c.documentsWidth);
     for (const ArchiveCheck::BrokenRead &r : c.brokenReads) {
+        // The window names a read by when it was made; its number means
+        // nothing there.
         QString line =
-            tr("read %1 does not match its chained hash: the archive was changed outside the program").arg(r.id);
+            window
+                ? tr("the read of %1 does not match its chained hash: the archive was changed outside the program")
+                      .arg(WhenText(r.started, audience))
+                : tr("read %1 does not match its chained hash: the archive was changed outside the program").arg(r.id);
         if (r.documents > 0)
             line += tr(" (it covers %n documents, %1 to %2)", nullptr, int(r.documents))
                         .arg(r.firstNumber)
@@ -260,9 +292,12 @@ QStringList ReportLines(const ArchiveCheck &c, const JournalFileCheck &file)
         lines << line;
     }
     for (const ArchiveCheck::Read &r : c.hashlessReads)
-        lines << tr("read %1 of %2 ended, but its hash is gone: the archive was changed outside the program")
-                     .arg(r.id)
-                     .arg(r.started);
+        lines << (window ? tr("the read of %1 ended, but its hash is gone: the archive was changed outside the "
+                              "program")
+                               .arg(WhenText(r.started, audience))
+                         : tr("read %1 of %2 ended, but its hash is gone: the archive was changed outside the program")
+                               .arg(r.id)
+                               .arg(r.started));
     if (c.noReads)
         lines << tr("the journal has no reads: they were deleted outside the program");
     if (c.documentsGone > 0)

@@ -75,9 +75,18 @@ ArchiveCheck Check(ArchiveDatabase &database, const ArchiveJournalSummary &journ
 JournalFileCheck CheckJournalFile(ArchiveDatabase &database, const ArchiveJournalSummary &journal,
                                   const QString &folder);
 
+// Who a report is for: the command line keeps times in ISO 8601 UTC and
+// names reads by their numbers, as scripts read them; the window speaks the
+// user's date format and time zone, names a read by when it was made, and
+// its own button instead of a command.
+enum class Audience { CommandLine, Window };
+
 // One line of what the archive holds of a journal, as --list-archive
 // prints it.
 QString SummaryLine(const ArchiveJournalSummary &journal);
+QString SummaryLine(const ArchiveJournalSummary &journal, Audience audience);
+// An ISO 8601 UTC time as the audience reads it.
+QString WhenText(const QString &isoUtc, Audience audience);
 
 // "simulated journal", where the journal is one: every place that shows a
 // journal from the archive says so.
@@ -85,7 +94,8 @@ QString SimulatedMark();
 
 // The check's report, a finding a line, the summary first and the verdict
 // last; with the way to fill a gap from the device.
-QStringList ReportLines(const ArchiveCheck &check, const JournalFileCheck &file);
+QStringList ReportLines(const ArchiveCheck &check, const JournalFileCheck &file,
+                        Audience audience = Audience::CommandLine);
 
 // "documents 3, 7 to 9": numbers in order, runs joined.
 QString NumbersText(const QList<qint64> &numbers);

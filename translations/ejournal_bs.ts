@@ -149,6 +149,22 @@
             <numerusform> (obuhvata %n dokumenata, od %1 do %2)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>document %1 is missing; if the device still holds it, "Read what is missing" reads it into the archive</source>
+        <translation>nedostaje dokument %1; ako ga uređaj još čuva, "Učitaj ono što nedostaje" ga učitava u arhivu</translation>
+    </message>
+    <message>
+        <source>documents %1 to %2 are missing; if the device still holds them, "Read what is missing" reads them into the archive</source>
+        <translation>nedostaju dokumenti od %1 do %2; ako ih uređaj još čuva, "Učitaj ono što nedostaje" ih učitava u arhivu</translation>
+    </message>
+    <message>
+        <source>the read of %1 does not match its chained hash: the archive was changed outside the program</source>
+        <translation>čitanje od %1 ne odgovara svom ulančanom hešu: arhiva je promijenjena izvan programa</translation>
+    </message>
+    <message>
+        <source>the read of %1 ended, but its hash is gone: the archive was changed outside the program</source>
+        <translation>čitanje od %1 je završeno, ali njegovog heša nema: arhiva je promijenjena izvan programa</translation>
+    </message>
 </context>
 <context>
     <name>ResultView</name>
@@ -373,10 +389,6 @@
     <message>
         <source>Please make new search</source>
         <translation>Molimo napravite novu pretragu</translation>
-    </message>
-    <message>
-        <source>Error in Excel</source>
-        <translation>Greška u Excelu</translation>
     </message>
     <message>
         <source>The report was saved as "%1"; the spreadsheet program cannot show it here.</source>
@@ -620,6 +632,22 @@ Potpisan je ključem SHA256:%2. Dajte inspektoru ovaj otisak unaprijed, drugim p
     <message>
         <source>needs attention</source>
         <translation>traži pažnju</translation>
+    </message>
+    <message>
+        <source>Read what is missing</source>
+        <translation>Učitaj ono što nedostaje</translation>
+    </message>
+    <message>
+        <source>Read the documents the check found missing from the attached device into the archive</source>
+        <translation>Učitaj s priključenog uređaja u arhivu dokumente za koje je provjera našla da nedostaju</translation>
+    </message>
+    <message>
+        <source>Read documents %1 to %2 from the attached device into the archive</source>
+        <translation>Učitaj dokumente od %1 do %2 s priključenog uređaja u arhivu</translation>
+    </message>
+    <message>
+        <source>The device that holds this journal is not attached</source>
+        <translation>Uređaj koji čuva ovaj žurnal nije priključen</translation>
     </message>
 </context>
 <context>

@@ -204,6 +204,21 @@ BS = {
         'nedostaje dokument %1; ako ga uređaj još čuva, ejournal-read --numbers %1 %2 ga učitava u arhivu',
     ('JournalCheck', 'documents %1 to %2 are missing; if the device still holds them, ejournal-read --numbers %1 %2 reads them into the archive'):
         'nedostaju dokumenti od %1 do %2; ako ih uređaj još čuva, ejournal-read --numbers %1 %2 ih učitava u arhivu',
+    ('JournalCheck', 'document %1 is missing; if the device still holds it, "Read what is missing" reads it into the archive'):
+        'nedostaje dokument %1; ako ga uređaj još čuva, "Učitaj ono što nedostaje" ga učitava u arhivu',
+    ('JournalCheck', 'documents %1 to %2 are missing; if the device still holds them, "Read what is missing" reads them into the archive'):
+        'nedostaju dokumenti od %1 do %2; ako ih uređaj još čuva, "Učitaj ono što nedostaje" ih učitava u arhivu',
+    ('JournalCheck', 'the read of %1 does not match its chained hash: the archive was changed outside the program'):
+        'čitanje od %1 ne odgovara svom ulančanom hešu: arhiva je promijenjena izvan programa',
+    ('JournalCheck', 'the read of %1 ended, but its hash is gone: the archive was changed outside the program'):
+        'čitanje od %1 je završeno, ali njegovog heša nema: arhiva je promijenjena izvan programa',
+    ('TOpenArchiveForm', 'Read what is missing'): 'Učitaj ono što nedostaje',
+    ('TOpenArchiveForm', 'Read the documents the check found missing from the attached device into the archive'):
+        'Učitaj s priključenog uređaja u arhivu dokumente za koje je provjera našla da nedostaju',
+    ('TOpenArchiveForm', 'Read documents %1 to %2 from the attached device into the archive'):
+        'Učitaj dokumente od %1 do %2 s priključenog uređaja u arhivu',
+    ('TOpenArchiveForm', 'The device that holds this journal is not attached'):
+        'Uređaj koji čuva ovaj žurnal nije priključen',
     ('JournalCheck', 'document %1 is dated before the document before it'):
         'dokument %1 ima datum raniji od dokumenta prije njega',
     ('JournalCheck', 'document %1 was read with two different contents; both are kept'):

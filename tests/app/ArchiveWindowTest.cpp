@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QDate>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -208,18 +210,73 @@ TEST(OpenArchive, CheckReportsWhetherTheJournalIsWhole)
     }
     QString report;
     int rows = 0;
+    bool offered = false;
     gui.dialogs.dialogScripts = {[&](QDialog &d) {
         rows = Control<QTableWidget>(&d, "JournalsTable")->rowCount();
         Control<QPushButton>(&d, "CheckBtn")->click();
         report = Control<QPlainTextEdit>(&d, "CheckReport")->toPlainText();
-        return int(QDialog::Rejected);
+        // The device that holds the journal is attached: its missing
+        // documents are a click away.
+        auto *readMissing = Control<QPushButton>(&d, "ReadMissingBtn");
+        offered = readMissing->isVisible() && readMissing->isEnabled();
+        readMissing->click();
+        return d.result();
     }};
     Control<QToolButton>(gui.main, "OpenArchiveBtn")->click();
     EXPECT_EQ(rows, 1);
+    // The window's words: its own button, not a command line; times in the
+    // user's format and zone, not ISO 8601 UTC.
     EXPECT_TRUE(report.contains(QLatin1String("documents 20 to 29 are missing; if the device still holds them, "
-                                              "ejournal-read --numbers 20 29 reads them into the archive")))
+                                              "\"Read what is missing\" reads them into the archive")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QLatin1String("ejournal-read"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:"))))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)))
         << report.toStdString();
     EXPECT_TRUE(report.endsWith(QLatin1String("The journal is not whole."))) << report.toStdString();
+    ASSERT_TRUE(offered);
+    // The click read 20 to 29 from the device into the archive: whole now.
+    gui.dialogs.dialogScripts = {[&](QDialog &d) {
+        Control<QPushButton>(&d, "CheckBtn")->click();
+        report = Control<QPlainTextEdit>(&d, "CheckReport")->toPlainText();
+        offered = Control<QPushButton>(&d, "ReadMissingBtn")->isVisible();
+        return int(QDialog::Rejected);
+    }};
+    Control<QToolButton>(gui.main, "OpenArchiveBtn")->click();
+    EXPECT_TRUE(report.endsWith(QLatin1String("The journal is whole."))) << report.toStdString();
+    EXPECT_FALSE(offered) << "nothing is missing any more";
+}
+
+// The button reads only from the device that holds the journal: with
+// another journal attached, it is shown but cannot be pressed.
+TEST(OpenArchive, ReadWhatIsMissingNeedsTheDeviceThatHoldsTheJournal)
+{
+    GuiRig gui(documents(30));
+    gui.tick();
+    Control<QRadioButton>(gui.main, "ByDocRadio")->click();
+    Control<QLineEdit>(gui.main, "FromNumberEdit")->setText(QStringLiteral("0"));
+    Control<QLineEdit>(gui.main, "ToNumberEdit")->setText(QStringLiteral("9"));
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    Control<QLineEdit>(gui.main, "FromNumberEdit")->setText(QStringLiteral("20"));
+    Control<QLineEdit>(gui.main, "ToNumberEdit")->setText(QStringLiteral("29"));
+    Control<QToolButton>(gui.main, "FindBtn")->click();
+    const QString archive = gui.archiveDir.filePath(QStringLiteral("archive.sqlite"));
+    for (const bool sameJournal : {true, false}) {
+        TOpenArchiveForm form(gui.dialogs, archive, gui.dir.path());
+        form.setAttachedJournal(sameJournal ? gui.info->FiscalMemoryEdit->text() : QStringLiteral("ZZ999999"));
+        ASSERT_TRUE(form.load());
+        Control<QPushButton>(&form, "CheckBtn")->click();
+        auto *readMissing = Control<QPushButton>(&form, "ReadMissingBtn");
+        EXPECT_FALSE(readMissing->isHidden()) << sameJournal;
+        EXPECT_EQ(readMissing->isEnabled(), sameJournal);
+        if (sameJournal) {
+            readMissing->click();
+            const TOpenArchiveForm::Choice choice = form.choice();
+            ASSERT_TRUE(choice.readFromDevice.has_value());
+            EXPECT_EQ(*choice.readFromDevice, (std::pair<qint64, qint64>{10, 19}));
+        }
+    }
 }
 
 // A journal file an earlier version wrote opens as it is, at its own width,
