@@ -3,6 +3,7 @@
 // journal file, one at a time.
 #include "MainUnit.h"
 
+#include "outputs/OutputFormat.h"
 #include "outputs/PrintedReport.h"
 #include "outputs/XlsxReport.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace {
@@ -29,16 +31,39 @@ void TMainForm::setSpreadsheetDriver(std::unique_ptr<SpreadsheetDriver> driver)
 
 void TMainForm::ExportBtnClick()
 {
+    // The decoded text first, as the design has it, then every format of the
+    // outputs' table the window offers, the reader's writers: the file's
+    // suffix says which.
+    QStringList filters{tr("TXT files (*.txt)")};
+    for (const OutputFormat &format : OutputFormats()) {
+        if (format.windowFilter)
+            filters << QCoreApplication::translate("TMainForm", format.windowFilter);
+    }
+    filters << tr("All files (*.*)");
     const QString path = m_dialogs.saveFileName(this, tr("Save to file"), SaveDialogDirectory,
-                                                tr("TXT files (*.txt);;All files (*.*)"), QStringLiteral("txt"));
+                                                filters.join(QStringLiteral(";;")), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const OutputFormat *format = OutputFormatNamed(suffix);
+    if (format && !format->windowFilter)
+        format = nullptr;
+    m_port.showBusyPointer();
     try {
-        ExportDecodedFile(Search.journal, path);
+        if (!format) {
+            ExportDecodedFile(Search.journal, path);
+        } else {
+            if (format->needsIndex && !Search.documents.isOpen())
+                throw JournalFileError(Search.documentsError);
+            const ServiceLines service(Requests.StrList);
+            format->write(OutputSource{Search.journal, Search.documents, service, Search.Title}, path);
+        }
     } catch (const JournalFileError &e) {
+        m_port.restoreBusyPointer();
         m_port.messageBox(MessagePort::Box::Error, e.message());
         return;
     }
+    m_port.restoreBusyPointer();
     m_port.messageBox(MessagePort::Box::Information, tr("Success."));
 }
 

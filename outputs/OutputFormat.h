@@ -37,6 +37,10 @@ struct OutputFormat
     bool paints;      // needs fonts and a painter: the reader then runs on the offscreen platform
     bool needsIndex;  // reads the document index (which it must then have)
     void (*write)(const OutputSource &source, const QString &path);
+    // How the window's "Export as TXT" save dialog offers it ("CSV files
+    // (*.csv)"), chosen by the file's suffix; nullptr where the window has
+    // its own way (the bundle: "Hand over...").
+    const char *windowFilter;
 };
 
 // Every format, one row each, in outputs/OutputFormats.cpp: adding a format

@@ -375,10 +375,6 @@
         <translation>Sačuvaj u datoteku</translation>
     </message>
     <message>
-        <source>TXT files (*.txt);;All files (*.*)</source>
-        <translation>TXT datoteke (*.txt);;Sve datoteke (*.*)</translation>
-    </message>
-    <message>
         <source>Success.</source>
         <translation>Uspješno.</translation>
     </message>
@@ -473,6 +469,26 @@
     <message>
         <source>left out, changed outside the program: %1</source>
         <translation>izostavljeno, mijenjano izvan programa: %1</translation>
+    </message>
+    <message>
+        <source>TXT files (*.txt)</source>
+        <translation>TXT datoteke (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Sve datoteke (*.*)</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF datoteke (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Excel workbooks (*.xlsx)</source>
+        <translation>Excel radne sveske (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV datoteke (*.csv)</translation>
     </message>
 </context>
 <context>

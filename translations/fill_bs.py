@@ -66,7 +66,11 @@ BS = {
     ('TMainForm', 'no document %1 in this result'): 'dokumenta %1 nema u ovom rezultatu',
     ('TMainForm', 'document %1 has no lines in this result'): 'dokument %1 nema linija u ovom rezultatu',
     ('TMainForm', 'Save to file'): 'Sačuvaj u datoteku',
-    ('TMainForm', 'TXT files (*.txt);;All files (*.*)'): 'TXT datoteke (*.txt);;Sve datoteke (*.*)',
+    ('TMainForm', 'TXT files (*.txt)'): 'TXT datoteke (*.txt)',
+    ('TMainForm', 'All files (*.*)'): 'Sve datoteke (*.*)',
+    ('TMainForm', 'PDF files (*.pdf)'): 'PDF datoteke (*.pdf)',
+    ('TMainForm', 'Excel workbooks (*.xlsx)'): 'Excel radne sveske (*.xlsx)',
+    ('TMainForm', 'CSV files (*.csv)'): 'CSV datoteke (*.csv)',
     ('TMainForm', 'Success.'): 'Uspješno.',
     ('TMainForm', 'The report was saved as "%1"; the spreadsheet program cannot show it here.'):
         'Izvještaj je sačuvan kao "%1"; program za tabele ga ovdje ne može prikazati.',

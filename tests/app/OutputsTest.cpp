@@ -1,6 +1,7 @@
 #include "tests/support/Controls.h"
 #include "tests/support/GuiRig.h"
 #include "journal/LineDecoding.h"
+#include "outputs/OutputFormat.h"
 #include "outputs/PrintedReport.h"
 #include "tests/support/SmallFileSystem.h"
 #include "platform/spreadsheet/SpreadsheetDriver.h"
@@ -74,7 +75,8 @@ TEST(TextExport, WritesEveryDecodedLine)
     gui.dialogs.saveNames = {path, path};
     Control<QToolButton>(gui.main, "ExportBtn")->click();
     EXPECT_EQ(gui.dialogs.shown,
-              (QStringList{QStringLiteral("save dialog: Save to file | TXT files (*.txt);;All files (*.*) | txt"),
+              (QStringList{QStringLiteral("save dialog: Save to file | TXT files (*.txt);;PDF files (*.pdf);;Excel "
+                                          "workbooks (*.xlsx);;CSV files (*.csv);;All files (*.*) | txt"),
                            QStringLiteral("information: Success.")}));
     const QByteArray written = fileBytes(path);
     EXPECT_EQ(written, expectedDecoded(gui));
@@ -82,6 +84,69 @@ TEST(TextExport, WritesEveryDecodedLine)
     EXPECT_TRUE(written.startsWith("(Logo)"));
     Control<QToolButton>(gui.main, "ExportBtn")->click();
     EXPECT_EQ(fileBytes(path), written) << "the same file again";
+}
+
+QStringList sheetCells(const QString &workbook);
+QStringList decodedLines(const GuiRig &gui);
+
+// Every format of the outputs' table the window offers, chosen in the
+// export's save dialog by the file's suffix, as the reader writes it:
+// whole, the result's lines and no more; on a full disk an error, and no
+// file left. A format the test cannot read back fails here until it can.
+TEST(TextExport, EveryFormatOfTheOutputsTableTheWindowOffers)
+{
+    GuiRig gui(documents(12));
+    searchAll(gui);
+    const qint64 lines = gui.main->lastSearch().journal.JournalLineCount;
+    const QStringList decoded = decodedLines(gui);
+    ASSERT_EQ(decoded.size(), lines);
+    SmallFileSystem fs(64);
+    for (const OutputFormat &format : OutputFormats()) {
+        if (!format.windowFilter)
+            continue;
+        SCOPED_TRACE(format.name);
+        const QString name = QLatin1String(format.name);
+        const QString path = gui.dir.filePath(QStringLiteral("export.") + name);
+        gui.dialogs.shown.clear();
+        gui.dialogs.saveNames = {path};
+        Control<QToolButton>(gui.main, "ExportBtn")->click();
+        ASSERT_EQ(gui.dialogs.shown.size(), 2);
+        EXPECT_TRUE(gui.dialogs.shown[0].contains(QLatin1String(format.windowFilter))) << "offered in the dialog";
+        EXPECT_EQ(gui.dialogs.shown[1], QStringLiteral("information: Success."));
+        const QByteArray bytes = fileBytes(path);
+        if (name == QLatin1String("csv")) {
+            EXPECT_TRUE(bytes.startsWith("number,date,time,type,line\r\n"));
+            EXPECT_EQ(bytes.count("\r\n"), lines + 1) << "a header and a row a line";
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(decoded.last().trimmed()));
+        } else if (name == QLatin1String("xlsx")) {
+            EXPECT_EQ(sheetCells(path), decoded);
+        } else if (name == QLatin1String("pdf")) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+            ASSERT_TRUE(text.waitForFinished(60000)) << "pdftotext (poppler-utils) runs";
+            const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+            EXPECT_TRUE(printed.contains(QStringLiteral("Electronic journal's report")));
+            EXPECT_TRUE(printed.contains(decoded.first().trimmed()));
+            EXPECT_TRUE(printed.contains(decoded.last().trimmed()));
+        } else {
+            ADD_FAILURE() << "the window offers " << format.name << ", which this test cannot read back yet";
+        }
+        // A full disk: said, and nothing left there.
+        if (!fs.skipReason().empty()) {
+            std::printf("a full file system is not tried: %s\n", fs.skipReason().c_str());
+            continue;
+        }
+        fs.fill();
+        const QStringList before = QDir(fs.path()).entryList(QDir::Files | QDir::Hidden);
+        gui.dialogs.shown.clear();
+        gui.dialogs.saveNames = {QDir(fs.path()).filePath(QStringLiteral("full.") + name)};
+        Control<QToolButton>(gui.main, "ExportBtn")->click();
+        ASSERT_EQ(gui.dialogs.shown.size(), 2);
+        EXPECT_TRUE(gui.dialogs.shown[1].startsWith(QLatin1String("error: Cannot")))
+            << gui.dialogs.shown[1].toStdString();
+        EXPECT_EQ(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), before) << "no file, whole or half";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST(TextExport, CancelUnwritableAndNoSearch)
