@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <algorithm>
 #include <QRegularExpressionValidator>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -140,6 +142,7 @@ void TMainForm::createControls()
     connect(PrintBtn, &QToolButton::clicked, this, &TMainForm::PrintBtnClick);
     connect(OpenArchiveBtn, &QToolButton::clicked, this, &TMainForm::OpenArchiveBtnClick);
     // The device types are the group's radio buttons, each naming its model.
+    makeDeviceTypeButtons();
     for (QRadioButton *type : DeviceTypeGroup->findChildren<QRadioButton *>())
         connect(type, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -367,6 +370,39 @@ void TMainForm::Image1Click(Qt::KeyboardModifiers held)
 void TMainForm::ClockTimerTimer()
 {
     StatusPanel[2]->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void TMainForm::makeDeviceTypeButtons()
+{
+    // The design places the group's buttons by hand; a model of the table
+    // that has none gets one below the last, and the group grows to hold
+    // it, so no model is read with another's settings for want of a button.
+    // A button that names no model goes: it would read with nothing.
+    QRadioButton *last = nullptr;
+    for (QRadioButton *button : DeviceTypeGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!ModelNamed(button->property("deviceModel").toString())) {
+            delete button;
+            continue;
+        }
+        if (!last || button->y() > last->y())
+            last = button;
+    }
+    for (const DeviceModel &model : DeviceModels) {
+        const QLatin1String name(model.optionName);
+        const auto buttons = DeviceTypeGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(buttons.begin(), buttons.end(),
+                        [&name](const QRadioButton *b) { return b->property("deviceModel").toString() == name; }))
+            continue;
+        auto *button = new QRadioButton(tr(model.shownName), DeviceTypeGroup);
+        button->setObjectName(QString::fromLatin1(model.optionName).remove(QLatin1Char('-')) + QStringLiteral("Item"));
+        button->setProperty("deviceModel", QString(name));
+        const QRect below = last ? last->geometry().translated(0, last->height()) : QRect(8, 15, 100, 17);
+        button->setGeometry(below);
+        DeviceTypeGroup->resize(
+            DeviceTypeGroup->width(),
+            qMax(DeviceTypeGroup->height(), below.bottom() + 1 + DeviceTypeGroup->contentsMargins().bottom()));
+        last = button;
+    }
 }
 
 void TMainForm::DeviceTypeGroupClick()

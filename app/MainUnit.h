@@ -137,6 +137,7 @@ private:
     void AllRadioClick();
     void NewRadioClick();
     void DeviceTypeGroupClick();
+    void makeDeviceTypeButtons();
     void SpeedButton1Click();
     void ClockTimerTimer();
     void CloseBtnClick();

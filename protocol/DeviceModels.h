@@ -19,8 +19,8 @@ struct JournalSettings
 // What the program knows of a device type, in one place: the window's name
 // for it (its radio button's text), the command line's, and its settings (a
 // line request's answer carries one request's lines: 12 x 18 or 7 x 32
-// characters). A new device type is a row here and a radio button in the
-// main form whose "deviceModel" property is its option name.
+// characters). A new device type is a row here; the main window makes its
+// radio button from the row when its form has none ("deviceModel" property).
 struct DeviceModel
 {
     DeviceType type;

@@ -1,5 +1,6 @@
 #include "protocol/Codecs.h"
 #include "tests/support/Controls.h"
+#include "protocol/DeviceModels.h"
 #include "tests/support/GuiRig.h"
 #include "journal/LineDecoding.h"
 #include "widgets/RawPaneText.h"
@@ -551,6 +552,33 @@ TEST(MainWindow, DeviceTypeSwitchSetsWidthAndLinesPerRequest)
     Control<QRadioButton>(gui.main, "CashRegisterItem")->click();
     EXPECT_EQ(gui.main->settings().LineWidth, 18);
     EXPECT_EQ(gui.main->settings().LinesPerRequest, 12);
+}
+
+// The window's device types are the device table's rows: each has one
+// button in the group, named as the table names it, inside the group, and
+// choosing it reads with that row's settings.
+TEST(MainWindow, EveryDeviceModelHasItsButtonInsideTheGroup)
+{
+    GuiRig gui;
+    gui.main->show();
+    auto *group = Control<QGroupBox>(gui.main, "DeviceTypeGroup");
+    const auto buttons = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(buttons.size(), qsizetype(DeviceModels.size())) << "a button for each row and none else";
+    for (const DeviceModel &model : DeviceModels) {
+        SCOPED_TRACE(model.optionName);
+        QRadioButton *button = nullptr;
+        for (QRadioButton *b : buttons) {
+            if (b->property("deviceModel").toString() == QLatin1String(model.optionName))
+                button = b;
+        }
+        ASSERT_NE(button, nullptr) << "no button";
+        EXPECT_EQ(button->text(), QCoreApplication::translate("TMainForm", model.shownName));
+        EXPECT_TRUE(group->rect().contains(button->geometry())) << "the button sticks out of its group";
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "its text is cut";
+        button->click();
+        EXPECT_EQ(gui.main->settings().LineWidth, model.settings.LineWidth);
+        EXPECT_EQ(gui.main->settings().LinesPerRequest, model.settings.LinesPerRequest);
+    }
 }
 
 TEST(MainWindow, ResizeKeepsBothPanesEqual)
