@@ -125,8 +125,8 @@ struct ReaderCommandLine
                                                  "signed with another is refused."),
                                   QStringLiteral("FILE")};
     QCommandLineOption signingKey{QStringLiteral("signing-key"),
-                                  QStringLiteral("The private key bundles are signed with (default: "
-                                                 "~/.local/share/ejournal/signing-key.pem, made on first use)."),
+                                  QStringLiteral("The private key bundles are signed with (default: signing-key.pem "
+                                                 "in ~/.local/share/ejournal, made on first use)."),
                                   QStringLiteral("FILE")};
     QCommandLineOption staleAfter{QStringLiteral("stale-after"),
                                   QStringLiteral("For --list-archive: a till whose last completed read is older than "

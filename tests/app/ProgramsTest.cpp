@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,8 +295,27 @@ TEST(BashCompletion, OffersEveryOptionOfTheHelpAndTheDeviceTypes)
         EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << kind << ": " << kinds.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(complete(reader + QStringLiteral(" --sim-faults drop@5,la"), 2),
               (QStringList{QStringLiteral("drop@5,late@"), QStringLiteral("drop@5,latency=")}));
-    // --help breaks its lines between words, never inside a path.
+    // --help breaks its lines between words, never inside a path: Qt cuts a
+    // word only when it is longer than the descriptions' column, so a
+    // continuation that fills the column without a space is a cut word.
     EXPECT_TRUE(help.out.contains(QLatin1String(" ~/.local/share/ejournal;"))) << help.out.toStdString();
+    const QStringList helpLines = help.out.split(QLatin1Char('\n'));
+    const qsizetype column = helpLines.filter(QRegularExpression(QStringLiteral("^  --archive <FILE> +\\S")))
+                                 .value(0)
+                                 .indexOf(QLatin1String("The archive"));
+    ASSERT_GT(column, 20);
+    // The descriptions' right edge: their longest line.
+    const QString indent(column, QLatin1Char(' '));
+    qsizetype width = 0;
+    for (const QString &line : helpLines) {
+        if (line.startsWith(indent) || line.startsWith(QLatin1String("  -")))
+            width = std::max(width, line.size());
+    }
+    for (const QString &line : helpLines) {
+        if (line.startsWith(indent) && !line.mid(column).contains(QLatin1Char(' '))) {
+            EXPECT_LT(line.size(), width) << "a word cut at the line's end: " << line.toStdString();
+        }
+    }
 }
 
 // What `cmake --install` gives in a prefix of its own: programs that start
