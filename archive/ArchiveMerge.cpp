@@ -90,37 +90,30 @@ void MergeJournal(ArchiveDatabase &source, ArchiveDatabase &target, const Archiv
         }
         block.clear();
     };
-    try {
-        source.forEachDocument(journal.id, journal.firstNumber, journal.lastNumber, false, [&](const DocumentRow &row) {
+    // The source's documents numbered from .. to, a block at a time.
+    auto walk = [&](qint64 from, qint64 to) {
+        source.forEachDocument(journal.id, from, to, false, [&](const DocumentRow &row) {
             block.append(row);
             if (block.size() >= MergeBlock)
                 flush();
             return true;
         });
         flush();
+    };
+    try {
+        walk(journal.firstNumber, journal.lastNumber);
         if (!checked.isEmpty()) {
             beginRead();
-            std::optional<QList<qint64>> left = target.copyFromSource(journal.id, digest, checked);
+            const std::optional<QList<qint64>> left = target.copyFromSource(journal.id, digest, checked);
             // Another journal row in the target (its digest differs), or
             // numbers that came in meanwhile: compared as a read compares.
-            QList<std::pair<qint64, qint64>> numbers;
-            if (!left)
-                numbers.append({journal.firstNumber, journal.lastNumber});
-            else
-                for (qint64 n : std::as_const(*left))
-                    numbers.append({n, n});
             bulk = false;
             again = true;
-            for (const auto &[from, to] : numbers) {
-                source.forEachDocument(journal.id, from, to, false, [&](const DocumentRow &row) {
-                    const QHash<qint64, QList<QByteArray>> held =
-                        target.hashesBetween(journal.journal, row.number, row.number);
-                    const auto kept = held.constFind(row.number);
-                    if (kept == held.constEnd() || !kept->contains(row.sha256))
-                        copy(row, kept != held.constEnd());
-                    return true;
-                });
-            }
+            if (!left)
+                walk(journal.firstNumber, journal.lastNumber);
+            else
+                for (qint64 n : *left)
+                    walk(n, n);
         }
     } catch (const JournalFileError &e) {
         if (reading) {

@@ -23,6 +23,17 @@ struct ServiceLines::File
         throw JournalFileError(QCoreApplication::translate("ejournal", "Cannot read file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     }
+    // What waits in the files' buffers goes to them: before they are read.
+    void flush()
+    {
+        if (flushed)
+            return;
+        for (QTemporaryFile *f : {&lines, &ends}) {
+            if (!f->flush())
+                fail(*f);
+        }
+        flushed = true;
+    }
     qint64 endOf(qint64 i)
     {
         if (i < 0)
@@ -64,13 +75,8 @@ void ServiceLines::append(const QByteArray &line)
 
 void ServiceLines::flush()
 {
-    if (!m_file || m_file->flushed)
-        return;
-    for (QTemporaryFile *f : {&m_file->lines, &m_file->ends}) {
-        if (!f->flush())
-            File::fail(*f);
-    }
-    m_file->flushed = true;
+    if (m_file)
+        m_file->flush();
 }
 
 qint64 ServiceLines::size() const
@@ -86,7 +92,7 @@ QList<QByteArray> ServiceLines::mid(qint64 first, qint64 count) const
     if (m_list)
         return m_list->mid(first, count);
     File &f = *m_file;
-    const_cast<ServiceLines *>(this)->flush();
+    f.flush();
     QList<QByteArray> out;
     out.reserve(count);
     qint64 start = f.endOf(first - 1);
