@@ -3,6 +3,7 @@
 // expect.
 #include "app/ProgramOptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -214,13 +215,13 @@ TEST(ManualPages, NameEveryOptionOfTheHelp)
 TEST(DesktopData, MetainfoLauncherAndIconAreValid)
 {
     const QString packaging = QStringLiteral(EJOURNAL_PACKAGING_DIR);
-    const ProgramRun metainfo =
-        run("appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                             packaging + QStringLiteral("/invalid.ejournal.ejournal.metainfo.xml")});
+    // The file the build installs.
+    const QString built = QStringLiteral(EJOURNAL_BUILD_DIR "/packaging/invalid.ejournal.ejournal.metainfo.xml");
+    const ProgramRun metainfo = run("appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net"), built});
     EXPECT_EQ(metainfo.status, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
     // One id for both, as software centres match them; the bridge chip's
     // modalias, and the Bosnian texts beside the English.
-    QFile metainfoFile(packaging + QStringLiteral("/invalid.ejournal.ejournal.metainfo.xml"));
+    QFile metainfoFile(built);
     ASSERT_TRUE(metainfoFile.open(QIODevice::ReadOnly));
     const QByteArray appstream = metainfoFile.readAll();
     for (const char *element :
@@ -228,6 +229,44 @@ TEST(DesktopData, MetainfoLauncherAndIconAreValid)
           "<modalias>usb:v10C4pEA61d*</modalias>", "<name xml:lang=\"bs\">", "<summary xml:lang=\"bs\">",
           "<p xml:lang=\"bs\">"})
         EXPECT_TRUE(appstream.contains(element)) << element;
+    // This build names no place docs/ is published, so it lists no
+    // screenshot rather than a link that leads nowhere.
+    EXPECT_FALSE(appstream.contains("<screenshot")) << appstream.toStdString();
+
+    // Where docs/ is published, every picture in it is a screenshot at that
+    // URL, with the picture's own size and a caption in both languages.
+    QTemporaryDir scratch;
+    auto generate = [&](const QString &url) {
+        return run("cmake", {QStringLiteral("-DTEMPLATE=%1/invalid.ejournal.ejournal.metainfo.xml.in").arg(packaging),
+                             QStringLiteral("-DOUTPUT=%1/metainfo.xml").arg(scratch.path()),
+                             QStringLiteral("-DDOCS=" EJOURNAL_SOURCE_DIR "/docs"),
+                             QStringLiteral("-DSCREENSHOT_URL=%1").arg(url), QStringLiteral("-P"),
+                             packaging + QStringLiteral("/metainfo.cmake")});
+    };
+    const ProgramRun published = generate(QStringLiteral("https://example.org/ejournal/docs/"));
+    ASSERT_EQ(published.status, 0) << published.err.toStdString();
+    const ProgramRun valid = run("appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                                  scratch.filePath(QStringLiteral("metainfo.xml"))});
+    EXPECT_EQ(valid.status, 0) << valid.out.toStdString() << valid.err.toStdString();
+    QFile withPictures(scratch.filePath(QStringLiteral("metainfo.xml")));
+    ASSERT_TRUE(withPictures.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromUtf8(withPictures.readAll());
+    EXPECT_EQ(listed.count(QLatin1String("<screenshot type=\"default\">")), 1);
+    EXPECT_EQ(listed.count(QLatin1String("<caption>")), listed.count(QLatin1String("<caption xml:lang=\"bs\">")));
+    const QStringList pictures =
+        QDir(QStringLiteral(EJOURNAL_SOURCE_DIR "/docs")).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_FALSE(pictures.isEmpty());
+    for (const QString &picture : pictures) {
+        const QSize size = QImage(QStringLiteral(EJOURNAL_SOURCE_DIR "/docs/") + picture).size();
+        const QString image = QStringLiteral("<image type=\"source\" width=\"%1\" height=\"%2\">"
+                                             "https://example.org/ejournal/docs/%3</image>")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(picture);
+        EXPECT_TRUE(listed.contains(image)) << image.toStdString() << "\n" << listed.toStdString();
+    }
+    // A software centre fetches them over https only.
+    EXPECT_NE(generate(QStringLiteral("http://example.org/docs")).status, 0);
     QFile desktopFile(packaging + QStringLiteral("/invalid.ejournal.ejournal.desktop"));
     ASSERT_TRUE(desktopFile.open(QIODevice::ReadOnly));
     const QByteArray desktop = desktopFile.readAll();
