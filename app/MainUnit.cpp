@@ -63,8 +63,10 @@ bool QtTickTimer::isActive() const
 
 // ---- Construction -----------------------------------------------------------------
 
-TMainForm::TMainForm(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, QWidget *parent)
+TMainForm::TMainForm(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, QWidget *parent,
+                     std::span<const DeviceModel> models)
     : QWidget(parent)
+    , m_models(models)
     , m_usb(usb)
     , m_dialogs(dialogs)
     , m_port(*this)
@@ -378,16 +380,17 @@ void TMainForm::makeDeviceTypeButtons()
     // that has none gets one below the last, and the group grows to hold
     // it, so no model is read with another's settings for want of a button.
     // A button that names no model goes: it would read with nothing.
+    const int designHeight = DeviceTypeGroup->height();
     QRadioButton *last = nullptr;
     for (QRadioButton *button : DeviceTypeGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly)) {
-        if (!ModelNamed(button->property("deviceModel").toString())) {
+        if (!modelNamed(button->property("deviceModel").toString())) {
             delete button;
             continue;
         }
         if (!last || button->y() > last->y())
             last = button;
     }
-    for (const DeviceModel &model : DeviceModels) {
+    for (const DeviceModel &model : m_models) {
         const QLatin1String name(model.optionName);
         const auto buttons = DeviceTypeGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
         if (std::any_of(buttons.begin(), buttons.end(),
@@ -403,6 +406,25 @@ void TMainForm::makeDeviceTypeButtons()
             qMax(DeviceTypeGroup->height(), below.bottom() + 1 + DeviceTypeGroup->contentsMargins().bottom()));
         last = button;
     }
+    // What stands below the group moves down as far as it grew, and the
+    // window grows as much, so the filter keeps clear of the group and the
+    // result keeps its design's height.
+    const int grown = DeviceTypeGroup->height() - designHeight;
+    if (grown > 0) {
+        for (QWidget *below : {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GroupBox2)})
+            below->move(below->x(), below->y() + grown);
+        m_design.window.rheight() += grown;
+        resize(width(), height() + grown);
+    }
+}
+
+const DeviceModel *TMainForm::modelNamed(const QString &optionName) const
+{
+    for (const DeviceModel &m : m_models) {
+        if (optionName == QLatin1String(m.optionName))
+            return &m;
+    }
+    return nullptr;
 }
 
 void TMainForm::DeviceTypeGroupClick()
@@ -410,7 +432,7 @@ void TMainForm::DeviceTypeGroupClick()
     for (const QRadioButton *type : DeviceTypeGroup->findChildren<QRadioButton *>()) {
         if (!type->isChecked())
             continue;
-        if (const DeviceModel *model = ModelNamed(type->property("deviceModel").toString()))
+        if (const DeviceModel *model = modelNamed(type->property("deviceModel").toString()))
             Settings = model->settings;
     }
 }

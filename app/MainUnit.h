@@ -2,6 +2,7 @@
 
 #include "protocol/AnswerHandlers.h"
 #include "widgets/DialogProvider.h"
+#include "protocol/DeviceModels.h"
 #include "protocol/ExchangeEngine.h"
 #include "FindBar.h"
 #include "journal/JournalFind.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <span>
 
 class ArchiveDatabase;
 struct ArchiveJournalSummary;
@@ -54,8 +56,11 @@ class TMainForm : public QWidget, public SearchView, private Ui::TMainForm
 public:
     static constexpr const char *Caption = "Velmora Tavrello 1.2";
 
-    // usb: the link to the journal (real or simulated); simulated: say so in the caption.
-    TMainForm(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, QWidget *parent = nullptr);
+    // usb: the link to the journal (real or simulated); simulated: say so in
+    // the caption. models: the device types offered, the program's table
+    // unless a test shows the window with more.
+    TMainForm(SIUSBXP &usb, DialogProvider &dialogs, bool simulated, QWidget *parent = nullptr,
+              std::span<const DeviceModel> models = DeviceModels);
     ~TMainForm() override;
 
     // The other windows, created after this one (start-up order).
@@ -138,6 +143,7 @@ private:
     void NewRadioClick();
     void DeviceTypeGroupClick();
     void makeDeviceTypeButtons();
+    const DeviceModel *modelNamed(const QString &optionName) const;
     void SpeedButton1Click();
     void ClockTimerTimer();
     void CloseBtnClick();
@@ -180,6 +186,7 @@ private:
     RequestListState Requests; // CmdList, CmdIndex, FromDoc, ToDoc, CCC, PrevNum, StrList
     SearchState Search;        // SearchType, Title, dates, StartDT, EndDT, the journal file
     bool maximized = false;
+    std::span<const DeviceModel> m_models;
     // The form's geometry as designed: what the layout stretches from.
     struct DesignGeometry
     {

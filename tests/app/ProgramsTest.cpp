@@ -2,6 +2,7 @@
 // Qt's own options, their manual pages and what the readers of their output
 // expect.
 #include "app/ProgramOptions.h"
+#include "protocol/DeviceModels.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +167,9 @@ TEST(ManualPages, NameEveryOptionOfTheHelp)
         EXPECT_GT(options, 5) << program;
         for (const char *section : {".SH EXIT STATUS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXAMPLES"})
             EXPECT_TRUE(text.contains(QLatin1String(section))) << page << " " << section;
+        // The device types are written out by hand: each row of the table.
+        for (const DeviceModel &model : DeviceModels)
+            EXPECT_TRUE(text.contains(QLatin1String(model.optionName))) << page << " lacks " << model.optionName;
         EXPECT_TRUE(text.contains(QLatin1String("EJOURNAL_USB_IDS"))) << page;
         EXPECT_TRUE(text.contains(QLatin1String("QT_LOGGING_RULES"))) << page;
         // An ID of one's own opens only with a rule line for it.
@@ -192,6 +196,13 @@ TEST(ManualPages, NameEveryOptionOfTheHelp)
             }
         }
     }
+
+    // The README's list of the reader's options names every device type too.
+    QFile readme(QStringLiteral(EJOURNAL_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QByteArray readmeText = readme.readAll();
+    EXPECT_TRUE(readmeText.contains("[--device-type " + DeviceOptionNames(QStringLiteral("|")).toLatin1() + "]"))
+        << "the README's synopsis of ejournal-read lists other device types than the table's";
 
     // The summary goes where the page says; the rule is where the package puts it.
     QTemporaryDir scratch;
@@ -324,9 +335,12 @@ TEST(BashCompletion, OffersEveryOptionOfTheHelpAndTheDeviceTypes)
     EXPECT_EQ(complete(reader + QStringLiteral(" --"), 1).join(QLatin1Char(' ')).toStdString(),
               options.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(complete(reader + QStringLiteral(" --me"), 1), QStringList{QStringLiteral("--merge-archive")});
+    // Every row of the device table, and nothing else.
+    QStringList types = DeviceOptionNames(QStringLiteral(" ")).split(QLatin1Char(' '));
+    types.sort();
     for (const char *typeOption : {" --device-type ''", " --sim-device-type ''"})
-        EXPECT_EQ(complete(reader + QLatin1String(typeOption), 2),
-                  (QStringList{QStringLiteral("cash-register"), QStringLiteral("fiscal-printer")}))
+        EXPECT_EQ(complete(reader + QLatin1String(typeOption), 2).join(QLatin1Char(' ')).toStdString(),
+                  types.join(QLatin1Char(' ')).toStdString())
             << typeOption;
     // A fault plan is no file: its kinds, and after a comma the next item.
     const QStringList kinds = complete(reader + QStringLiteral(" --sim-faults ''"), 2);

@@ -2,6 +2,9 @@
 #include "journal/JournalSearch.h"
 #include "tests/support/Controls.h"
 #include "tests/support/GuiRig.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "simulator/SimulatedUsb.h"
+#include "protocol/DeviceModels.h"
 #include "widgets/RawPaneText.h"
 #include "protocol/DeviceCharset.h"
 
@@ -36,6 +39,8 @@
 #include <QFile>
 #include <QMap>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -553,6 +558,50 @@ TEST(WindowLayout, NoTextIsClippedAndNoControlsOverlap)
     ExpectNothingClippedOrOverlapping({gui.main}, "at its smallest");
     // Both panes still show a fair number of rows, with the find bar open.
     EXPECT_GE(Control<QTextEdit>(gui.main, "ConvertMemo")->viewport()->height(), 10 * 13);
+}
+
+// Device types the form has no button for: each gets one from the table,
+// the group grows to hold them, what stands below it moves down as far and
+// the result keeps its design's height, so nothing overlaps, as designed or
+// at the smallest size, and each new button reads with its own settings.
+TEST(WindowLayout, DeviceTypesBeyondTheFormsButtonsMoveTheFilterDown)
+{
+    std::array<DeviceModel, DeviceModels.size() + 2> models{};
+    std::copy(DeviceModels.begin(), DeviceModels.end(), models.begin());
+    models[DeviceModels.size()] = {DeviceType::CashRegister, "Taxi Meter", "taxi-meter", {24, 10}};
+    models[DeviceModels.size() + 1] = {DeviceType::FiscalPrinter, "Parking Meter", "parking-meter", {40, 5}};
+    GuiRig gui; // the window with the program's own table, to compare with
+    SimulatedUsb usb(SimulatorOptions{}, std::make_shared<ManualClock>());
+    ScriptedDialogs dialogs;
+    TMainForm grown(usb, dialogs, true, nullptr, models);
+    grown.readTimer().stop();
+    ExpectNothingClippedOrOverlapping({&grown}, "with two more device types");
+
+    auto *group = Control<QGroupBox>(&grown, "DeviceTypeGroup");
+    const int added = 2 * Control<QRadioButton>(gui.main, "CashRegisterItem")->height();
+    EXPECT_EQ(group->height(), Control<QGroupBox>(gui.main, "DeviceTypeGroup")->height() + added);
+    EXPECT_EQ(grown.height(), gui.main->height() + added);
+    for (const char *below : {"GroupBox1", "GroupBox2"}) {
+        EXPECT_EQ(Control<QGroupBox>(&grown, below)->y(), Control<QGroupBox>(gui.main, below)->y() + added) << below;
+        EXPECT_EQ(Control<QGroupBox>(&grown, below)->height(), Control<QGroupBox>(gui.main, below)->height()) << below;
+    }
+    for (const DeviceModel &model : models) {
+        SCOPED_TRACE(model.optionName);
+        QRadioButton *button = nullptr;
+        for (QRadioButton *b : group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly)) {
+            if (b->property("deviceModel").toString() == QLatin1String(model.optionName))
+                button = b;
+        }
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(grown.settings().LineWidth, model.settings.LineWidth);
+        EXPECT_EQ(grown.settings().LinesPerRequest, model.settings.LinesPerRequest);
+    }
+
+    grown.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(grown.minimumHeight(), gui.main->minimumHeight() + added);
+    ExpectNothingClippedOrOverlapping({&grown}, "with two more device types at its smallest");
 }
 
 } // namespace

@@ -140,8 +140,7 @@ int inspect(const QDir &out)
         settle(500);
         control<QRadioButton>(main, "AllRadio")->click();
         control<QToolButton>(main, "FindBtn")->click();
-        const QString kind =
-            type == DeviceType::CashRegister ? QStringLiteral("cash-register") : QStringLiteral("fiscal-printer");
+        const QString kind = QLatin1String(ModelOf(type).optionName);
         ok = save(main, out.filePath(QStringLiteral("inspect-%1-start.png").arg(kind))) && ok;
         auto *bar = control<QScrollBar>(main, "OriginalScrollBar");
         bar->setValue(bar->maximum() / 2);

@@ -130,8 +130,7 @@ QStringList SimulatorArgs()
 
 QStringList TypeArgs(DeviceType type)
 {
-    return {QStringLiteral("--device-type"),
-            type == DeviceType::FiscalPrinter ? QStringLiteral("fiscal-printer") : QStringLiteral("cash-register")};
+    return {QStringLiteral("--device-type"), QLatin1String(ModelOf(type).optionName)};
 }
 
 // Every file a run left in dir, by name.
