@@ -190,8 +190,9 @@ QString ReaderUsage()
     ReaderCommandLine line;
     return QStringLiteral(
                "Usage: ejournal-read [--simulator] [--sim-documents N] [--sim-seed S] [--sim-faults PLAN]\n"
-               "                     [--device-type %1] [--directory DIR] [--decoded] [--trace] [--json] [--quiet]\n"
-               "                     [--archive FILE | --no-archive] [--pdf FILE] [--xlsx FILE] [--csv FILE]\n"
+               "                     [--sim-alter N] [--device-type %1] [--directory DIR]\n"
+               "                     [--decoded] [--trace] [--json] [--quiet] [--archive FILE | --no-archive]\n"
+               "                     [--pdf FILE] [--xlsx FILE] [--csv FILE]\n"
                "                     [--bundle FILE [--previous-bundle FILE] [--signing-key FILE]]\n"
                "                     (--info | --numbers FROM TO | --dates FROM_DATE FROM_TIME TO_DATE TO_TIME | "
                "--all | --new |\n"
@@ -203,6 +204,7 @@ QString ReaderUsage()
                "                     [--pdf FILE] [--xlsx FILE] [--csv FILE] [--bundle FILE ...]\n"
                "                     [--archive FILE] (--numbers FROM TO | --dates ... | --all)\n"
                "       ejournal-read --verify-bundle BUNDLE [--previous-bundle BUNDLE] [--trusted-key FILE] [--json]\n"
+               "       ejournal-read --help | --version\n"
                "\n"
                "Reads the electronic journal of a fiscal device over USB, without a window.\n"
                "\n")

@@ -74,10 +74,16 @@ TEST(TextExport, WritesEveryDecodedLine)
     const QString path = gui.dir.filePath(QStringLiteral("report.txt"));
     gui.dialogs.saveNames = {path, path};
     Control<QToolButton>(gui.main, "ExportBtn")->click();
-    EXPECT_EQ(gui.dialogs.shown,
-              (QStringList{QStringLiteral("save dialog: Save to file | TXT files (*.txt);;PDF files (*.pdf);;Excel "
-                                          "workbooks (*.xlsx);;CSV files (*.csv);;All files (*.*) | txt"),
-                           QStringLiteral("information: Success.")}));
+    // The text file first, then what the outputs' table offers the window.
+    QString filters = QStringLiteral("TXT files (*.txt)");
+    for (const OutputFormat &format : OutputFormats()) {
+        if (format.windowFilter)
+            filters += QStringLiteral(";;") + QLatin1String(format.windowFilter);
+    }
+    EXPECT_EQ(gui.dialogs.shown.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("save dialog: Save to file | %1;;All files (*.*) | txt\ninformation: Success.")
+                  .arg(filters)
+                  .toStdString());
     const QByteArray written = fileBytes(path);
     EXPECT_EQ(written, expectedDecoded(gui));
     EXPECT_TRUE(QString::fromUtf8(written).contains(QStringLiteral("Ферхадија")));

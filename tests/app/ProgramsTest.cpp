@@ -2,6 +2,7 @@
 // Qt's own options, their manual pages and what the readers of their output
 // expect.
 #include "app/ProgramOptions.h"
+#include "outputs/OutputFormat.h"
 #include "protocol/DeviceModels.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -197,12 +199,30 @@ TEST(ManualPages, NameEveryOptionOfTheHelp)
         }
     }
 
-    // The README's list of the reader's options names every device type too.
+    // The reader's usage, written by hand, names every option of its help,
+    // every output with its file; and the README shows that usage as it is.
+    const ProgramRun readerHelp = run(EJOURNAL_READ_PATH, {QStringLiteral("--help")});
+    const QString usage = readerHelp.out.section(QStringLiteral("\n\n"), 0, 0);
+    const QRegularExpression helpOption(QStringLiteral("^\\s+(?:-[a-z], )?(--[a-z][a-z-]*)"),
+                                        QRegularExpression::MultilineOption);
+    for (auto m = helpOption.globalMatch(readerHelp.out); m.hasNext();) {
+        const QString name = m.next().captured(1);
+        EXPECT_TRUE(usage.contains(name)) << "the usage lacks " << name.toStdString();
+    }
+    for (const OutputFormat &format : OutputFormats()) {
+        EXPECT_TRUE(usage.contains(QStringLiteral("[--%1 FILE").arg(QLatin1String(format.name))))
+            << "the usage lacks --" << format.name;
+    }
+    QStringList synopsis;
+    for (const QString &line : usage.split(QLatin1Char('\n')))
+        synopsis << line.mid(int(std::strlen("Usage: ")));
     QFile readme(QStringLiteral(EJOURNAL_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QByteArray readmeText = readme.readAll();
-    EXPECT_TRUE(readmeText.contains("[--device-type " + DeviceOptionNames(QStringLiteral("|")).toLatin1() + "]"))
-        << "the README's synopsis of ejournal-read lists other device types than the table's";
+    const QString readmeText = QString::fromUtf8(readme.readAll());
+    EXPECT_TRUE(readmeText.contains(QStringLiteral("## The headless reader: `ejournal-read`\n\n```\n")
+                                    + synopsis.join(QLatin1Char('\n')) + QStringLiteral("\n```\n")))
+        << "the README's synopsis of ejournal-read is not its usage:\n"
+        << synopsis.join(QLatin1Char('\n')).toStdString();
 
     // The summary goes where the page says; the rule is where the package puts it.
     QTemporaryDir scratch;
@@ -306,14 +326,20 @@ TEST(BashCompletion, OffersEveryOptionOfTheHelpAndTheDeviceTypes)
     const QString framework = QStringLiteral("/usr/share/bash-completion/bash_completion");
     if (!QFile::exists(framework))
         GTEST_SKIP() << "bash-completion is not installed; scripts/install-deps installs it";
+    QTemporaryDir folder; // where Tab is pressed: one file in it
+    QFile file(folder.filePath(QStringLiteral("journal.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     auto complete = [&](const QString &words, int current) {
         const QString script =
-            QStringLiteral("source %1; source %2/ejournal-read.bash-completion; COMP_WORDS=(%3); COMP_CWORD=%4; "
-                           "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; "
-                           "_ejournal_read \"${COMP_WORDS[0]}\" \"${COMP_WORDS[COMP_CWORD]}\" "
-                           "\"${COMP_WORDS[COMP_CWORD-1]}\"; printf '%s\\n' \"${COMPREPLY[@]}\"")
+            QStringLiteral(
+                "cd '%5'; source %1; source %2/ejournal-read.bash-completion; COMP_WORDS=(%3); COMP_CWORD=%4; "
+                "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; "
+                "_ejournal_read \"${COMP_WORDS[0]}\" \"${COMP_WORDS[COMP_CWORD]}\" "
+                "\"${COMP_WORDS[COMP_CWORD-1]}\"; printf '%s\\n' \"${COMPREPLY[@]}\"")
                 .arg(framework, QStringLiteral(EJOURNAL_PACKAGING_DIR), words)
-                .arg(current);
+                .arg(current)
+                .arg(folder.path());
         const ProgramRun r = run("bash", {QStringLiteral("-c"), script});
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         QStringList offered = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -342,6 +368,12 @@ TEST(BashCompletion, OffersEveryOptionOfTheHelpAndTheDeviceTypes)
         EXPECT_EQ(complete(reader + QLatin1String(typeOption), 2).join(QLatin1Char(' ')).toStdString(),
                   types.join(QLatin1Char(' ')).toStdString())
             << typeOption;
+    // Every output of the outputs' table takes a file.
+    for (const OutputFormat &format : OutputFormats()) {
+        EXPECT_EQ(complete(reader + QStringLiteral(" --%1 ''").arg(QLatin1String(format.name)), 2),
+                  QStringList{QStringLiteral("journal.txt")})
+            << "--" << format.name;
+    }
     // A fault plan is no file: its kinds, and after a comma the next item.
     const QStringList kinds = complete(reader + QStringLiteral(" --sim-faults ''"), 2);
     for (const char *kind : {"drop@", "error", "unplug@", "latency=", "random=", "seed="})
