@@ -23,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-
-#include <algorithm>
 #include <QRegularExpressionValidator>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -37,6 +35,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 

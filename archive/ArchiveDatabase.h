@@ -224,10 +224,13 @@ private:
 
     // ArchiveQueries.cpp: the till's status beside what it holds.
     void addStatus(ArchiveJournalSummary &summary);
-    // Calls ask for the numbers from .. to: at once for a file, in blocks for
-    // a server, whose driver holds a statement's whole result in memory.
-    // False when ask stopped it.
-    bool inNumberBlocks(qint64 from, qint64 to, const std::function<bool(qint64, qint64)> &ask) const;
+    // Calls ask for the document numbers from .. to: at once for a file; for
+    // a server, whose driver holds a statement's whole result in memory, in
+    // blocks over the numbers that span finds ("SELECT min(number),
+    // max(number) FROM document WHERE ... AND number BETWEEN ? AND ?" with
+    // values, then from and to). False when ask stopped it.
+    bool inNumberBlocks(const char *span, QVariantList values, qint64 from, qint64 to,
+                        const std::function<bool(qint64, qint64)> &ask) const;
 
     // ArchiveStore.cpp
     std::optional<qint64> journalId(const ArchivedJournal &journal);

@@ -152,17 +152,7 @@ void ArchiveDatabase::forEachDocument(qint64 journalId, qint64 from, qint64 to, 
         " WHERE d.journal_id = ? AND d.number BETWEEN ? AND ?"
         " AND d.version = (SELECT max(version) FROM document e WHERE e.journal_id = d.journal_id"
         " AND e.number = d.number) ORDER BY d.number";
-    if (isServer()) {
-        // The blocks span what the journal holds, not the range asked.
-        QSqlQuery span = run("SELECT min(number), max(number) FROM document WHERE journal_id = ?"
-                             " AND number BETWEEN ? AND ?",
-                             {journalId, from, to});
-        if (!span.next() || span.value(0).isNull())
-            return;
-        from = span.value(0).toLongLong();
-        to = span.value(1).toLongLong();
-    }
-    inNumberBlocks(from, to, [&](qint64 first, qint64 last) {
+    const auto ask = [&](qint64 first, qint64 last) {
         QSqlQuery documents = run(latestOnly ? latest : everyVersion, {journalId, first, last});
         // The service lines beside them, in the same order: both are walked once.
         QSqlQuery service = run("SELECT d.number AS number, d.version AS version, s.bytes AS bytes"
@@ -216,7 +206,9 @@ void ArchiveDatabase::forEachDocument(qint64 journalId, qint64 from, qint64 to, 
                 return false;
         }
         return true;
-    });
+    };
+    inNumberBlocks("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND number BETWEEN ? AND ?",
+                   {journalId}, from, to, ask);
 }
 
 void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
@@ -273,18 +265,9 @@ void ArchiveDatabase::forEachRead(const ArchiveJournalSummary &journal,
 void ArchiveDatabase::forEachHashOfRead(const ReadRow &read, qint64 journalId,
                                         const std::function<void(qint64, const QByteArray &)> &visit)
 {
+    // A read of the first scheme covers what it stored of any journal.
     const bool first = read.record.scheme == ArchiveHashes::FirstScheme;
-    std::pair<qint64, qint64> range{0, std::numeric_limits<qint64>::max()};
-    if (isServer()) {
-        QSqlQuery span = first ? run("SELECT min(number), max(number) FROM document WHERE read_id = ?", {read.id})
-                               : run("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND"
-                                     " read_id = ?",
-                                     {journalId, read.id});
-        if (!span.next() || span.value(0).isNull())
-            return;
-        range = {span.value(0).toLongLong(), span.value(1).toLongLong()};
-    }
-    inNumberBlocks(range.first, range.second, [&](qint64 from, qint64 to) {
+    const auto ask = [&](qint64 from, qint64 to) {
         QSqlQuery documents =
             first ? run("SELECT number, sha256 FROM document WHERE read_id = ? AND number BETWEEN ? AND ?"
                         " ORDER BY number, version",
@@ -297,15 +280,32 @@ void ArchiveDatabase::forEachHashOfRead(const ReadRow &read, qint64 journalId,
         while (documents.next())
             visit(documents.value(number).toLongLong(), documents.value(sha256).toByteArray());
         return true;
-    });
+    };
+    constexpr qint64 Every = std::numeric_limits<qint64>::max();
+    if (first)
+        inNumberBlocks("SELECT min(number), max(number) FROM document WHERE read_id = ? AND number BETWEEN ? AND ?",
+                       {read.id}, 0, Every, ask);
+    else
+        inNumberBlocks("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND read_id = ?"
+                       " AND number BETWEEN ? AND ?",
+                       {journalId, read.id}, 0, Every, ask);
 }
 
-bool ArchiveDatabase::inNumberBlocks(qint64 from, qint64 to, const std::function<bool(qint64, qint64)> &ask) const
+bool ArchiveDatabase::inNumberBlocks(const char *span, QVariantList values, qint64 from, qint64 to,
+                                     const std::function<bool(qint64, qint64)> &ask) const
 {
     if (!isServer())
         return ask(from, to);
     // libpq hands a statement's whole result over at once: a journal is
-    // asked for a block of numbers at a time there.
+    // asked for a block of numbers at a time there, over the numbers it
+    // holds rather than the range asked.
+    values << from << to;
+    QSqlQuery held = run(span, values);
+    if (!held.next() || held.value(0).isNull())
+        return true;
+    from = held.value(0).toLongLong();
+    to = held.value(1).toLongLong();
+    held = QSqlQuery();
     constexpr qint64 Block = 4096;
     for (qint64 first = from; first <= to; first += Block) {
         if (!ask(first, qMin(to, first + Block - 1)))

@@ -6,8 +6,6 @@
 #include "protocol/Codecs.h"
 
 #include <QCoreApplication>
-
-#include <limits>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -18,6 +16,7 @@
 #include <QSqlField>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -416,23 +415,17 @@ void ArchiveDatabase::endRead(const ArchivedReadEnd &end)
         previous = QSqlQuery();
         ArchiveHashes::ReadHasher hasher(previousHash, m_read);
         {
-            std::pair<qint64, qint64> range{0, std::numeric_limits<qint64>::max()};
-            if (isServer()) {
-                QSqlQuery span = run("SELECT min(number), max(number) FROM document WHERE journal_id = ?"
-                                     " AND read_id = ?",
-                                     {m_journalId, readId});
-                range = span.next() && !span.value(0).isNull()
-                            ? std::pair{span.value(0).toLongLong(), span.value(1).toLongLong()}
-                            : std::pair<qint64, qint64>{0, -1};
-            }
-            inNumberBlocks(range.first, range.second, [&](qint64 from, qint64 to) {
-                QSqlQuery documents = run("SELECT sha256 FROM document WHERE journal_id = ? AND read_id = ?"
-                                          " AND number BETWEEN ? AND ? ORDER BY number, version",
-                                          {m_journalId, readId, from, to});
-                while (documents.next())
-                    hasher.addDocument(documents.value(0).toByteArray());
-                return true;
-            });
+            inNumberBlocks("SELECT min(number), max(number) FROM document WHERE journal_id = ? AND read_id = ?"
+                           " AND number BETWEEN ? AND ?",
+                           {m_journalId, readId}, 0, std::numeric_limits<qint64>::max(), [&](qint64 from, qint64 to) {
+                               QSqlQuery documents =
+                                   run("SELECT sha256 FROM document WHERE journal_id = ? AND read_id = ?"
+                                       " AND number BETWEEN ? AND ? ORDER BY number, version",
+                                       {m_journalId, readId, from, to});
+                               while (documents.next())
+                                   hasher.addDocument(documents.value(0).toByteArray());
+                               return true;
+                           });
         }
         run("UPDATE journal_read SET ended = ?, outcome = ?, reason = ?, documents = ?, lines = ?, hash = ?,"
             " link_findings = ? WHERE id = ?",

@@ -26,6 +26,11 @@ QString CannotWriteText(const QString &path, const QString &reason)
     return QCoreApplication::translate("ejournal", "Cannot write file \"%1\". %2").arg(path, reason);
 }
 
+QString CannotReadText(const QString &path, const QString &reason)
+{
+    return QCoreApplication::translate("ejournal", "Cannot read file \"%1\". %2").arg(path, reason);
+}
+
 namespace {
 
 JournalFileError CannotWrite(const QFile &file, const QString &shownName = {})
@@ -157,8 +162,7 @@ QByteArray ReadJournalBlock(const JournalFileInfo &journal, qint64 first, qint64
         return {};
     const QByteArray block = file.read(count * record);
     if (block.isEmpty() && file.error() != QFileDevice::NoError)
-        throw JournalFileError(QCoreApplication::translate("ejournal", "Cannot read file \"%1\". %2")
-                                   .arg(journal.path, file.errorString()));
+        throw JournalFileError(CannotReadText(journal.path, file.errorString()));
     return block;
 }
 
@@ -186,8 +190,7 @@ void ForEachJournalLine(const JournalFileInfo &journal, const std::function<void
         block = file.read(qMin(left, blockRecords) * record);
         if (block.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
-                throw JournalFileError(QCoreApplication::translate("ejournal", "Cannot read file \"%1\". %2")
-                                           .arg(journal.path, file.errorString()));
+                throw JournalFileError(CannotReadText(journal.path, file.errorString()));
             return;
         }
         for (qint64 at = 0; at + journal.lineWidth <= block.size() && left > 0; at += record, --left)

@@ -104,6 +104,7 @@ void ExportDecodedFile(const JournalFileInfo &journal, const QString &path);
 
 QString CannotCreateText(const QString &path, const QString &reason);
 QString CannotWriteText(const QString &path, const QString &reason);
+QString CannotReadText(const QString &path, const QString &reason);
 
 // Flushes and closes a file that was written. QFile::write only says that Qt
 // took the bytes; the file system's word (a full disk) comes here, and a

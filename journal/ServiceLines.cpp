@@ -2,7 +2,6 @@
 
 #include "JournalFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QtEndian>
 
@@ -20,8 +19,7 @@ struct ServiceLines::File
     }
     [[noreturn]] static void failRead(const QFile &file)
     {
-        throw JournalFileError(QCoreApplication::translate("ejournal", "Cannot read file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        throw JournalFileError(CannotReadText(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     }
     // What waits in the files' buffers goes to them: before they are read.
     void flush()
